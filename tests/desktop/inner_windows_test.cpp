@@ -1,0 +1,158 @@
+#include <doctest/doctest.h>
+
+#include <functional>
+
+#include "test_support.h"
+
+namespace {
+
+struct Visibility {
+  bool console, explorer, background, file_manager;
+  bool operator==(const Visibility&) const = default;
+};
+
+Visibility VisibilityOf(TForm1& form) {
+  auto shown = [](ui::Panel* panel) {
+    CHECK(panel->Visible() == (IsWindowVisible(panel->Handle()) != FALSE));
+    return panel->Visible();
+  };
+  return {shown(form.Panel2), shown(form.Panel3), shown(form.Panel5), shown(form.Panel6)};
+}
+
+doctest::String toString(const Visibility& v) {
+  return doctest::String("console ") + (v.console ? "shown" : "hidden") + ", explorer " +
+         (v.explorer ? "shown" : "hidden") + ", background " + (v.background ? "shown" : "hidden") +
+         ", file manager " + (v.file_manager ? "shown" : "hidden");
+}
+
+}  // namespace
+
+TEST_SUITE("inner-windows") {
+
+TEST_CASE("every show and hide path, through the real menu commands, buttons and close boxes") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::DialogWatcher watcher(form.Handle());
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    Visibility after;
+  };
+  const Step steps[] = {
+      {"at start", [] {}, {false, false, false, false}},
+      {"menu Все", [&] { test::ChooseMenuItem(form, *form.N2); }, {false, true, false, false}},
+      {"menu Менеджер файлів", [&] { test::ChooseMenuItem(form, *form.N5); }, {false, true, false, true}},
+      {"button C", [&] { test::Click(*form.Button2); }, {true, true, false, true}},
+      {"context menu Налаштувати фон", [&] { test::ChooseMenuItem(form, *form.N6); }, {true, true, true, true}},
+      {"menu Все again", [&] { test::ChooseMenuItem(form, *form.N2); }, {true, true, true, true}},
+      // The background window covers most of the console's close box: click its visible edge.
+      {"console close box", [&] { test::Click(*form.CheckBox1, 13, 8); }, {false, true, true, true}},
+      {"menu Консоль", [&] { test::ChooseMenuItem(form, *form.N3); }, {true, true, true, true}},
+      {"background close box", [&] { test::Click(*form.CheckBox5); }, {true, true, false, true}},
+      {"file-manager close box", [&] { test::Click(*form.CheckBox6); }, {true, true, false, false}},
+      {"explorer close box", [&] { test::Click(*form.CheckBox2); }, {true, false, false, false}},
+      {"console close box again", [&] { test::Click(*form.CheckBox1); }, {false, false, false, false}},
+  };
+  const RECT places[] = {form.Panel2->BoundsRect(), form.Panel3->BoundsRect(), form.Panel5->BoundsRect(),
+                         form.Panel6->BoundsRect()};
+  for (const Step& step : steps) {
+    std::string what = step.what;
+    CAPTURE(what);
+    step.act();
+    test::Pump();
+    CHECK(VisibilityOf(form) == step.after);
+  }
+  // Showing and hiding never moved a window.
+  const RECT after[] = {form.Panel2->BoundsRect(), form.Panel3->BoundsRect(), form.Panel5->BoundsRect(),
+                        form.Panel6->BoundsRect()};
+  for (int i = 0; i < 4; ++i) CHECK(places[i] == after[i]);
+  // "Налаштувати фон" ran the open dialog.
+  CHECK(watcher.Seen().size() == 1);
+}
+
+TEST_CASE("\"Консоль\" puts the focus in the command line; the button \"C\" does not") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::Click(*form.Button2);
+  CHECK(form.Panel2->Visible());
+  CHECK(GetFocus() != form.pt1->Handle());
+
+  test::ChooseMenuItem(form, *form.N3);
+  CHECK(GetFocus() == form.pt1->Handle());
+
+  // Already visible, focus elsewhere: the menu item moves it back and leaves the window where it is.
+  form.Memo1->SetFocus();
+  RECT before = form.Panel2->BoundsRect();
+  test::ChooseMenuItem(form, *form.N3);
+  CHECK(GetFocus() == form.pt1->Handle());
+  RECT now = form.Panel2->BoundsRect();
+  CHECK(before == now);
+}
+
+TEST_CASE("close boxes toggle their mark, and are seen unchecked when the window comes back") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::ChooseMenuItem(form, *form.N3);
+  CHECK(form.CheckBox1->Checked());
+  test::Click(*form.CheckBox1);
+  CHECK_FALSE(form.Panel2->Visible());
+  CHECK_FALSE(form.CheckBox1->Checked());
+
+  test::Click(*form.Button2);
+  CHECK(form.Panel2->Visible());
+  CHECK_FALSE(form.CheckBox1->Checked());
+
+  // The Space key on a focused close box does what a click does.
+  form.CheckBox1->SetFocus();
+  test::PressKey(VK_SPACE);
+  CHECK_FALSE(form.Panel2->Visible());
+  CHECK(form.CheckBox1->Checked());
+  // The focus did not stay inside the hidden window.
+  CHECK_FALSE(IsChild(form.Panel2->Handle(), GetFocus()));
+}
+
+TEST_CASE("the console's contents persist across hiding and showing") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::ChooseMenuItem(form, *form.N3);
+  form.Memo1->AppendLine(L"Відкрит");
+  SetWindowTextW(form.pt1->Handle(), L"st explore");
+  test::Click(*form.CheckBox1);
+  test::ChooseMenuItem(form, *form.N3);
+  CHECK(form.Memo1->LineCount() == 1);
+  CHECK(form.Memo1->Line(0) == L"Відкрит");
+  CHECK(form.pt1->Text() == L"st explore");
+}
+
+TEST_CASE("the focus order in the console: log, command line, close box") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::ChooseMenuItem(form, *form.N3);
+  form.Memo1->SetFocus();
+  test::PressKey(VK_TAB);
+  CHECK(GetFocus() == form.pt1->Handle());
+  test::PressKey(VK_TAB);
+  CHECK(GetFocus() == form.CheckBox1->Handle());
+  test::PressKey(VK_TAB, true);
+  CHECK(GetFocus() == form.pt1->Handle());
+  test::PressKey(VK_TAB, true);
+  CHECK(GetFocus() == form.Memo1->Handle());
+}
+
+TEST_CASE("\"Налаштувати фон\" shows the background window and runs the open dialog modally, every time") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::DialogWatcher watcher(form.Handle());
+  test::ChooseMenuItem(form, *form.N6);
+  CHECK(form.Panel5->Visible());
+  test::ChooseMenuItem(form, *form.N6);
+  CHECK(form.Panel5->Visible());
+  REQUIRE(watcher.Seen().size() == 2);
+  for (const test::SeenDialog& dialog : watcher.Seen()) {
+    CHECK(dialog.window_class == L"#32770");
+    CHECK(dialog.owner_disabled);
+  }
+  CHECK(IsWindowEnabled(form.Handle()));
+}
+
+}  // TEST_SUITE
