@@ -6,17 +6,15 @@
 
 void TForm1::pt1KeyDown(ui::Component*, WORD& Key, ui::ShiftState) {
   if (Key != VK_RETURN) return;
-  for (const commands::ConsoleCommand& command : commands::kConsoleCommands) {
-    // The text is read again for every row, as an action may change what is on screen.
-    if (ui::AsUtf16(pt1->Text()) != command.text) continue;
-    if (!command.log_line.empty()) Memo1->AppendLine(ui::FromUtf16(command.log_line));
-    switch (command.action) {
+  if (const commands::ConsoleCommand* command = commands::MatchConsoleCommand(ui::AsUtf16(pt1->Text()))) {
+    if (!command->log_line.empty()) Memo1->AppendLine(ui::FromUtf16(command->log_line));
+    switch (command->action) {
       case commands::ConsoleAction::ShowExplorer:
         ShowExplorer();
         break;
       case commands::ConsoleAction::Shutdown:
         Close();
-        break;
+        return;  // the command line has gone with the window
       case commands::ConsoleAction::CloseTray:
         commands::CloseCdDoor(Handle());
         break;

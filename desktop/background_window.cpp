@@ -6,7 +6,7 @@
 // "Налаштувати фон": shows the background window, then runs the open dialog, every time.
 void TForm1::N6Click(ui::Component*) {
   ShowBackground();
-  if (OpenDialog1->Execute(Handle())) PreviewBackground(OpenDialog1->FileName());
+  if (OpenDialog1->Execute()) PreviewBackground(OpenDialog1->FileName());
 }
 
 void TForm1::PreviewBackground(const std::wstring& path) {

@@ -1,5 +1,5 @@
-// The desktop window: its elements, built from the stored window description,
-// and the handlers its events are bound to by name.
+// The desktop window: its elements, built from the element table in
+// desktop_window.cpp, and the handlers their events are bound to.
 #pragma once
 
 #include "desktop/window_placement.h"
@@ -18,10 +18,9 @@
 
 class TForm1 : public ui::Form {
  public:
-  // Builds every element from the window description stored with the program.
+  // Builds the window and every element from the element table.
   TForm1();
-  // Builds from the given description text (UTF-8).
-  explicit TForm1(const std::string& description);
+  ~TForm1() override;
 
   // Desktop surface
   ui::Panel* Panel1 = nullptr;
@@ -106,6 +105,3 @@ class TForm1 : public ui::Form {
   void Image3MouseMove(ui::Component* Sender, ui::ShiftState Shift, int X, int Y);
   void Image3MouseUp(ui::Component* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
 };
-
-// The window description stored in the program's resources.
-std::string StoredDesktopDescription();

@@ -1,16 +1,127 @@
-// Turns a parsed window description into the live elements of a TForm1.
+// The element table's row types and the builder that walks it once.
+//
+// Each row names an element, the TForm1 field it fills, its parent, the
+// kind's own creation arguments and its events bound to TForm1's handlers.
+// The types do the checking: a field of another kind, a parent that cannot
+// hold the element, an event the kind does not raise or a handler with the
+// wrong parameters does not compile.
 #pragma once
 
-#include <vector>
+#include <span>
+#include <variant>
 
 #include "desktop/form1.h"
-#include "desktop/window_description.h"
 
 namespace desktop {
 
-// Creates every element in order, binds events to TForm1's handlers by name
-// and fills its element fields. Throws DescriptionError for anything the
-// description names that does not exist or does not fit.
-void BuildForm(TForm1& form, const std::vector<ElementDescription>& elements);
+using NotifyHandler = void (TForm1::*)(ui::Component*);
+using KeyHandler = void (TForm1::*)(ui::Component*, WORD&, ui::ShiftState);
+using MouseHandler = void (TForm1::*)(ui::Component*, ui::MouseButton, ui::ShiftState, int, int);
+using MouseMoveHandler = void (TForm1::*)(ui::Component*, ui::ShiftState, int, int);
+
+// The form itself, as a parent.
+struct ThisForm {};
+inline constexpr ThisForm kForm1{};
+
+// What may hold an element of a kind: controls go on the form or a panel,
+// menus and the dialog belong to the form, menu items hang in a menu or under an item.
+struct ControlParent {
+  ControlParent(ThisForm) {}
+  ControlParent(ui::Panel* TForm1::*panel) : panel(panel) {}
+  ui::Panel* TForm1::*panel = nullptr;  // null: the form
+};
+struct FormParent {
+  FormParent(ThisForm) {}
+};
+struct MenuParent {
+  MenuParent(ui::MainMenu* TForm1::*menu) : parent(menu) {}
+  MenuParent(ui::PopupMenu* TForm1::*menu) : parent(menu) {}
+  MenuParent(ui::MenuItem* TForm1::*item) : parent(item) {}
+  std::variant<ui::MainMenu* TForm1::*, ui::PopupMenu* TForm1::*, ui::MenuItem* TForm1::*> parent;
+};
+
+template <class Kind>
+struct ParentOf {
+  using type = ControlParent;
+};
+template <>
+struct ParentOf<ui::MainMenu> {
+  using type = FormParent;
+};
+template <>
+struct ParentOf<ui::PopupMenu> {
+  using type = FormParent;
+};
+template <>
+struct ParentOf<ui::OpenDialog> {
+  using type = FormParent;
+};
+template <>
+struct ParentOf<ui::MenuItem> {
+  using type = MenuParent;
+};
+
+// The events each kind raises and the other elements it refers to; a kind
+// without an entry here raises none.
+template <class Kind>
+struct EventsOf {};
+template <>
+struct EventsOf<ui::Panel> {
+  NotifyHandler onClick = nullptr;
+};
+template <>
+struct EventsOf<ui::Picture> {
+  ui::PopupMenu* TForm1::*popup = nullptr;
+  MouseMoveHandler onMouseMove = nullptr;
+  MouseHandler onMouseUp = nullptr;
+};
+template <>
+struct EventsOf<ui::Button> {
+  NotifyHandler onClick = nullptr;
+};
+template <>
+struct EventsOf<ui::CheckBox> {
+  NotifyHandler onClick = nullptr;
+};
+template <>
+struct EventsOf<ui::Edit> {
+  KeyHandler onKeyDown = nullptr;
+};
+template <>
+struct EventsOf<ui::FileListBox> {
+  NotifyHandler onDblClick = nullptr;
+};
+template <>
+struct EventsOf<ui::MenuItem> {
+  NotifyHandler onClick = nullptr;
+};
+
+template <class Kind>
+struct Element {
+  const wchar_t* name;  // for messages only
+  Kind* TForm1::*field;
+  typename ParentOf<Kind>::type parent;
+  typename Kind::CreateArgs args;
+  EventsOf<Kind> events{};
+};
+
+// The form's own row: its creation arguments and its menu bar.
+struct FormElement {
+  const wchar_t* name;
+  ui::Form::CreateArgs args;
+  ui::MainMenu* TForm1::*menu = nullptr;
+};
+
+using Row = std::variant<FormElement, Element<ui::MainMenu>, Element<ui::PopupMenu>, Element<ui::MenuItem>,
+                         Element<ui::OpenDialog>, Element<ui::Panel>, Element<ui::Picture>, Element<ui::Label>,
+                         Element<ui::Button>, Element<ui::CheckBox>, Element<ui::Memo>, Element<ui::Edit>,
+                         Element<ui::FileListBox>, Element<ui::ShellView>>;
+
+// The desktop window, row by row in creation order (desktop_window.cpp); the
+// form's own row comes first.
+std::span<const Row> DesktopWindow();
+
+// Creates every element in order, fills TForm1's fields and binds the events.
+void BuildForm(TForm1& form, std::span<const Row> rows);
 
 }  // namespace desktop

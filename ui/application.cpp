@@ -1,7 +1,9 @@
 #include "ui/application.h"
 
 #include <ole2.h>
+#include <wincodec.h>
 
+#include "ui/control.h"
 #include "ui/error.h"
 #include "ui/form.h"
 
@@ -28,15 +30,8 @@ void Application::Initialize() {
   InitCommonControlsEx(&controls);
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW window_class{sizeof window_class};
-  window_class.lpfnWndProc = &Application::WindowProc;
-  window_class.hInstance = instance;
-  window_class.hIcon = LoadIconW(instance, L"MAINICON");
-  if (!window_class.hIcon) window_class.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-  window_class.lpszClassName = kApplicationClass;
-  if (!GetClassInfoExW(instance, kApplicationClass, &window_class) && !RegisterClassExW(&window_class)) {
-    ThrowLastError(L"Cannot register the application window");
-  }
+  HICON icon = LoadIconW(instance, L"MAINICON");
+  RegisterWindowClass(kApplicationClass, &Application::WindowProc, 0, icon ? icon : LoadIconW(nullptr, IDI_APPLICATION));
   // A visible window of no size: it gives the taskbar an entry with the
   // application's title while the desktop window keeps an empty caption.
   int x = GetSystemMetrics(SM_CXSCREEN) / 2;
@@ -50,7 +45,17 @@ void Application::ShowTaskbarEntry() {
   if (hwnd_ && !IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
 }
 
+IWICImagingFactory& Application::ImagingFactory() {
+  if (!imaging_factory_) {
+    ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_PPV_ARGS(&imaging_factory_)),
+                  L"Cannot start the imaging component");
+  }
+  return *imaging_factory_.Get();
+}
+
 void Application::Shutdown() {
+  imaging_factory_.Reset();
   if (hwnd_) {
     DestroyWindow(hwnd_);
     hwnd_ = nullptr;

@@ -6,6 +6,8 @@
 
 #include "ui/win.h"
 
+struct IWICImagingFactory;
+
 namespace ui {
 
 class Form;
@@ -40,6 +42,9 @@ class Application {
   void Terminate();
   bool Terminated() const { return terminated_; }
 
+  // The imaging component, started on first use and released before COM is.
+  IWICImagingFactory& ImagingFactory();
+
   // Call from a catch block: shows the failure in the default error box.
   void HandleException();
   void ShowException(const std::wstring& text);
@@ -55,6 +60,7 @@ class Application {
   Form* main_form_ = nullptr;
   bool terminated_ = false;
   bool com_initialized_ = false;
+  ComPtr<IWICImagingFactory> imaging_factory_;
 };
 
 }  // namespace ui

@@ -2,15 +2,10 @@
 
 namespace ui {
 
-void Button::Create(WinControl& parent, RECT bounds, bool visible, const std::wstring& caption) {
-  Attach(parent, bounds, visible);
-  CreateStockWindow(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, caption.c_str());
-}
-
-bool Button::OnCommand(WORD code) {
-  if (code != BN_CLICKED) return false;
-  if (onClick) onClick(this);
-  return true;
+void Button::Create(WinControl& parent, const CreateArgs& args) {
+  SetTabOrder(args.tab_order);
+  Attach(parent, args.place, Align::None, args.visible, args.font);
+  CreateStockWindow(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, args.caption.c_str());
 }
 
 }  // namespace ui

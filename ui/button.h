@@ -3,19 +3,22 @@
 
 #include <string>
 
-#include "ui/control.h"
+#include "ui/stock_control.h"
 
 namespace ui {
 
-class Button : public WinControl {
+class Button : public ButtonControl {
  public:
-  using WinControl::WinControl;
-  void Create(WinControl& parent, RECT bounds, bool visible, const std::wstring& caption);
+  struct CreateArgs {
+    Place place;
+    bool visible = true;
+    std::wstring caption;
+    int tab_order = -1;  // -1: in creation order
+    FontSpec font;
+  };
 
-  NotifyEvent onClick;
-
- protected:
-  bool OnCommand(WORD code) override;
+  using ButtonControl::ButtonControl;
+  void Create(WinControl& parent, const CreateArgs& args);
 };
 
 }  // namespace ui

@@ -7,25 +7,24 @@
 
 namespace ui {
 
-class CheckBox : public StockControl {
+class CheckBox : public ButtonControl {
  public:
-  struct Options {
-    std::wstring text;
+  struct CreateArgs {
+    Place place;
+    bool visible = true;
+    std::wstring caption;
     bool checked = false;
     COLORREF color = GetSysColor(COLOR_BTNFACE);
+    int tab_order = -1;  // -1: in creation order
+    FontSpec font;
   };
 
-  using StockControl::StockControl;
-  void Create(WinControl& parent, RECT bounds, bool visible, const Options& options);
+  using ButtonControl::ButtonControl;
+  // onClick is raised after the mark has toggled, by the mouse or the Space key.
+  void Create(WinControl& parent, const CreateArgs& args);
 
   bool Checked() const;
   void SetChecked(bool checked);
-
-  // Raised after the mark has toggled, by the mouse or the Space key.
-  NotifyEvent onClick;
-
- protected:
-  bool OnCommand(WORD code) override;
 };
 
 }  // namespace ui

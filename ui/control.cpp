@@ -41,23 +41,21 @@ Form* Control::OwnerForm() const {
   return dynamic_cast<Form*>(const_cast<Control*>(control));
 }
 
-void Control::Attach(WinControl& parent, RECT bounds, bool visible) {
+void Control::Attach(WinControl& parent, const Place& place, Align align, bool visible, const FontSpec& font) {
   parent_ = &parent;
-  bounds_ = bounds;
+  Form* form = OwnerForm();
+  bounds_ = form ? form->Scaled(place) : RECT{place.left, place.top, place.left + place.width, place.top + place.height};
+  align_ = align;
   visible_ = visible;
-  if (!font_) font_ = parent.Font();
+  font_ = font.face && form ? form->FontFor(font) : parent.Font();
   parent.AddChild(this);
+  if (align != Align::None) parent.Realign();
 }
 
 void Control::SetBounds(int left, int top, int width, int height) {
   RECT old_bounds = bounds_;
   bounds_ = RECT{left, top, left + std::max(width, 0), top + std::max(height, 0)};
   if (!EqualRect(&old_bounds, &bounds_)) ApplyBounds(old_bounds);
-}
-
-void Control::SetAlign(Align align) {
-  align_ = align;
-  if (parent_) parent_->Realign();
 }
 
 void Control::SetVisible(bool visible) {
@@ -67,11 +65,6 @@ void Control::SetVisible(bool visible) {
 }
 
 // ---- GraphicControl ----
-
-void GraphicControl::Create(WinControl& parent, RECT bounds, bool visible) {
-  Attach(parent, bounds, visible);
-  Invalidate();
-}
 
 void GraphicControl::Invalidate() const {
   if (Parent() && Parent()->Handle()) {
@@ -95,15 +88,20 @@ void GraphicControl::ApplyVisible() {
 
 // ---- WinControl ----
 
-WinControl::~WinControl() {
-  if (hwnd_) DestroyWindow(hwnd_);
+WinControl::~WinControl() { Destroy(); }
+
+void WinControl::Destroy() {
+  HWND hwnd = hwnd_;
+  if (!hwnd) return;
+  // Detached first: the window's last messages must not reach an object
+  // whose derived parts may already be gone.
+  Detach();
+  DestroyWindow(hwnd);
 }
 
 WinControl* WinControl::FromHandle(HWND hwnd) {
   return hwnd ? static_cast<WinControl*>(GetPropW(hwnd, kControlProperty)) : nullptr;
 }
-
-void WinControl::AddChild(Control* child) { children_.push_back(child); }
 
 RECT WinControl::AlignRect() const {
   RECT rect{};
@@ -158,30 +156,35 @@ std::wstring WinControl::Text() const {
   return text;
 }
 
-void WinControl::RegisterOwnClass(const wchar_t* class_name, UINT class_style, HBRUSH background) {
+void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT class_style, HICON icon) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW existing{sizeof existing};
   if (GetClassInfoExW(instance, class_name, &existing)) return;
   WNDCLASSEXW window_class{sizeof window_class};
   window_class.style = class_style;
-  window_class.lpfnWndProc = &WinControl::OwnWindowProc;
+  window_class.lpfnWndProc = procedure;
   window_class.hInstance = instance;
+  window_class.hIcon = icon;
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.hbrBackground = background;
   window_class.lpszClassName = class_name;
   if (!RegisterClassExW(&window_class)) ThrowLastError(std::wstring(L"Cannot register window class ") + class_name);
 }
 
+void WinControl::RegisterOwnClass(const wchar_t* class_name, UINT class_style) {
+  RegisterWindowClass(class_name, &WinControl::OwnWindowProc, class_style);
+}
+
 void WinControl::CreateOwnWindow(const wchar_t* class_name, DWORD style, DWORD ex_style, HWND parent_or_owner,
-                                 const RECT& bounds, HMENU menu) {
+                                 const RECT& bounds) {
   HWND hwnd = CreateWindowExW(ex_style, class_name, L"", style, bounds.left, bounds.top, bounds.right - bounds.left,
-                              bounds.bottom - bounds.top, parent_or_owner, menu, GetModuleHandleW(nullptr), this);
+                              bounds.bottom - bounds.top, parent_or_owner, nullptr, GetModuleHandleW(nullptr), this);
   if (!hwnd) ThrowLastError(L"Cannot create " + Name());
+  if (style & WS_CHILD) Adopt(hwnd);
 }
 
 void WinControl::CreateStockWindow(const wchar_t* class_name, DWORD style, DWORD ex_style, const wchar_t* text) {
   RECT bounds = BoundsRect();
-  HWND hwnd = CreateWindowExW(ex_style, class_name, text, style | WS_CHILD | VisibleStyle(), bounds.left, bounds.top,
+  HWND hwnd = CreateWindowExW(ex_style, class_name, text, style | WS_CHILD | WS_CLIPSIBLINGS | VisibleStyle(), bounds.left, bounds.top,
                               bounds.right - bounds.left, bounds.bottom - bounds.top, Parent()->Handle(), nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) ThrowLastError(L"Cannot create " + Name());
@@ -189,6 +192,10 @@ void WinControl::CreateStockWindow(const wchar_t* class_name, DWORD style, DWORD
   stock_ = true;
   SetPropW(hwnd, kControlProperty, this);
   SetWindowSubclass(hwnd, &WinControl::StockSubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  Adopt(hwnd);
+}
+
+void WinControl::Adopt(HWND hwnd) {
   // Later siblings lie above earlier ones.
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (Font()) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
@@ -263,13 +270,6 @@ LRESULT WinControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
       WinControl* child = FromHandle(item.hwndItem);
       if (child && child->OnDrawItem(item)) return TRUE;
-      break;
-    }
-    case WM_NOTIFY: {
-      auto& header = *reinterpret_cast<NMHDR*>(lparam);
-      LRESULT result = 0;
-      WinControl* child = FromHandle(header.hwndFrom);
-      if (child && child != this && child->OnNotify(header, result)) return result;
       break;
     }
     case WM_SIZE:

@@ -2,6 +2,7 @@
 // those that are child windows of their own (WinControl).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ui/component.h"
@@ -15,6 +16,21 @@ class Form;
 class PopupMenu;
 
 enum class Align { None, Client, Bottom };
+
+// Where an element goes in its parent's client area, in pixels at 96 dpi.
+struct Place {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// A font by face and character height in pixels at 96 dpi; no face: the parent's font.
+struct FontSpec {
+  const wchar_t* face = nullptr;
+  int height = 0;
+  bool cyrillic = false;
+};
 
 class Control : public Component {
  public:
@@ -34,7 +50,6 @@ class Control : public Component {
   void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
 
   Align GetAlign() const { return align_; }
-  void SetAlign(Align align);
 
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
@@ -47,11 +62,10 @@ class Control : public Component {
   PopupMenu* GetPopupMenu() const { return popup_; }
   void SetPopupMenu(PopupMenu* popup) { popup_ = popup; }
 
-  virtual bool IsWindowed() const { return false; }
-
  protected:
-  // Records the parent and the initial place; windowed controls create their window afterwards.
-  void Attach(WinControl& parent, RECT bounds, bool visible);
+  // Joins the parent: records the place, alignment, visibility and font
+  // (the parent's unless one is given). Windowed controls create their window afterwards.
+  void Attach(WinControl& parent, const Place& place, Align align, bool visible, const FontSpec& font);
   virtual void ApplyBounds(const RECT& old_bounds) = 0;
   virtual void ApplyVisible() = 0;
 
@@ -69,7 +83,6 @@ class GraphicControl : public Control {
  public:
   using Control::Control;
 
-  void Create(WinControl& parent, RECT bounds, bool visible);
   // Paints into the parent's device context, in the parent's coordinates.
   virtual void Paint(HDC dc) = 0;
   // True when painting covers every pixel of the bounds, so the parent need not paint below.
@@ -93,8 +106,11 @@ class WinControl : public Control {
   ~WinControl() override;
 
   HWND Handle() const { return hwnd_; }
-  bool IsWindowed() const override { return true; }
   static WinControl* FromHandle(HWND hwnd);
+
+  // Stops the window's messages reaching this object, then destroys the
+  // window (and with it every child window). Safe to call more than once.
+  void Destroy();
 
   const std::vector<Control*>& Children() const { return children_; }
   // The rectangle that aligned children share: the client area less any border.
@@ -102,24 +118,21 @@ class WinControl : public Control {
   void Realign();
 
   int TabOrder() const { return tab_order_; }
-  void SetTabOrder(int order) { tab_order_ = order; }
   bool CanFocus() const;
   void SetFocus();
-  bool Focused() const { return hwnd_ && GetFocus() == hwnd_; }
 
   void SetFont(HFONT font) override;
   void SetText(const std::wstring& text);
   std::wstring Text() const;
 
-  void AddChild(Control* child);
-
  protected:
   // Creates a window of one of the program's own classes (its messages come to HandleMessage).
   void CreateOwnWindow(const wchar_t* class_name, DWORD style, DWORD ex_style, HWND parent_or_owner,
-                       const RECT& bounds, HMENU menu = nullptr);
+                       const RECT& bounds);
   // Creates a standard control and subclasses it (its messages come to HandleMessage first).
   void CreateStockWindow(const wchar_t* class_name, DWORD style, DWORD ex_style, const wchar_t* text);
-  static void RegisterOwnClass(const wchar_t* class_name, UINT class_style, HBRUSH background);
+  static void RegisterOwnClass(const wchar_t* class_name, UINT class_style);
+  void SetTabOrder(int order) { tab_order_ = order; }
 
   virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT DefaultHandling(UINT message, WPARAM wparam, LPARAM lparam);
@@ -128,7 +141,6 @@ class WinControl : public Control {
   virtual bool OnCommand(WORD /*code*/) { return false; }
   virtual HBRUSH OnControlColor(HDC /*dc*/) { return nullptr; }
   virtual bool OnDrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
-  virtual bool OnNotify(NMHDR& /*header*/, LRESULT& /*result*/) { return false; }
   // The control has come on screen: it and every parent are visible now.
   virtual void OnShowing() {}
 
@@ -137,17 +149,24 @@ class WinControl : public Control {
   DWORD VisibleStyle() const { return Visible() ? WS_VISIBLE : 0; }
 
  private:
+  friend class Control;
   static LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK StockSubclassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                             UINT_PTR id, DWORD_PTR data);
   LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
+  // Takes the new window into the sibling order and the parent's font.
+  void Adopt(HWND hwnd);
   void Detach();
   void NotifyShowing();
+  void AddChild(Control* child) { children_.push_back(child); }
 
   HWND hwnd_ = nullptr;
   bool stock_ = false;
   int tab_order_ = -1;
   std::vector<Control*> children_;
 };
+
+// Registers one of the program's own window classes once per process.
+void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT class_style, HICON icon = nullptr);
 
 }  // namespace ui

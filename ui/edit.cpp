@@ -2,9 +2,11 @@
 
 namespace ui {
 
-void Edit::Create(WinControl& parent, RECT bounds, bool visible, const Options& options) {
-  Attach(parent, bounds, visible);
-  CreateStockWindow(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, options.border ? WS_EX_CLIENTEDGE : 0, L"");
+void Edit::Create(WinControl& parent, const CreateArgs& args) {
+  SetColor(args.color);
+  SetTabOrder(args.tab_order);
+  Attach(parent, args.place, Align::None, args.visible, args.font);
+  CreateStockWindow(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, args.border ? WS_EX_CLIENTEDGE : 0, L"");
 }
 
 LRESULT Edit::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -7,12 +7,17 @@ namespace ui {
 
 class Edit : public StockControl {
  public:
-  struct Options {
+  struct CreateArgs {
+    Place place;
+    bool visible = true;
     bool border = true;
+    COLORREF color = GetSysColor(COLOR_WINDOW);
+    int tab_order = -1;  // -1: in creation order
+    FontSpec font;
   };
 
   using StockControl::StockControl;
-  void Create(WinControl& parent, RECT bounds, bool visible, const Options& options);
+  void Create(WinControl& parent, const CreateArgs& args);
 
   // Raised for every key pressed while the entry has the focus, before the entry handles it.
   KeyEvent onKeyDown;

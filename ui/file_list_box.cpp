@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "desktop/file_names.h"
 #include "ui/error.h"
+#include "ui/file_names.h"
+#include "ui/form.h"
 #include "ui/text.h"
 
 namespace ui {
@@ -19,20 +20,21 @@ void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y) {
 
 }  // namespace
 
-void FileListBox::Create(WinControl& parent, RECT bounds, bool visible, const Options& options) {
-  options_ = options;
+void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
+  mask_ = args.mask;
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   directory_.resize(length);
   directory_.resize(GetCurrentDirectoryW(length, directory_.data()));
-  if (options.program_glyph) program_bitmap_ = options.program_glyph->Render(16, 16);
-  if (options.file_glyph) file_bitmap_ = options.file_glyph->Render(16, 16);
-  Attach(parent, bounds, visible);
+  if (args.program_glyph) program_bitmap_ = Image::FromResource(args.program_glyph)->Render(16, 16);
+  if (args.file_glyph) file_bitmap_ = Image::FromResource(args.file_glyph)->Render(16, 16);
+  SetTabOrder(args.tab_order);
+  Attach(parent, args.place, Align::None, args.visible, args.font);
   // No data of its own: rows are drawn from items_, so reading even a large
   // directory costs one count, not a string per row.
   CreateStockWindow(L"LISTBOX",
                     LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
                     WS_EX_CLIENTEDGE, L"");
-  SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, options.item_height);
+  SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, OwnerForm()->Scaled(args.item_height));
   if (IsWindowVisible(Handle())) OnShowing();
 }
 
@@ -42,23 +44,23 @@ void FileListBox::OnShowing() {
 
 void FileListBox::ReadDirectory() {
   loaded_ = true;
-  std::wstring pattern = FromUtf16(desktop::JoinPath(AsUtf16(directory_), AsUtf16(options_.mask)));
+  std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                   FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) {
+  HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                  FIND_FIRST_EX_LARGE_FETCH);
+  if (first == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return;
     ThrowSystemError(L"Cannot list the files of " + directory_, error);
   }
+  OwnedFind search(first);
   constexpr DWORD kNeverListed =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
   do {
     if (found.dwFileAttributes & kNeverListed) continue;
     std::wstring name = found.cFileName;
-    items_.push_back(Entry{name, desktop::IsProgramFileName(AsUtf16(name))});
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+    items_.push_back(Entry{name, IsProgramFileName(AsUtf16(name))});
+  } while (FindNextFileW(search.Get(), &found));
   // By name, as the user's language orders names, ignoring letter case.
   std::sort(items_.begin(), items_.end(), [](const Entry& a, const Entry& b) {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.name.c_str(), static_cast<int>(a.name.size()),
@@ -74,7 +76,7 @@ void FileListBox::SetItemIndex(int index) { SendMessageW(Handle(), LB_SETCURSEL,
 std::wstring FileListBox::FileName() const {
   int index = ItemIndex();
   if (index < 0 || static_cast<size_t>(index) >= items_.size()) return {};
-  return FromUtf16(desktop::JoinPath(AsUtf16(directory_), AsUtf16(items_[index].name)));
+  return FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(items_[index].name)));
 }
 
 bool FileListBox::OnCommand(WORD code) {

@@ -18,17 +18,21 @@ class FileListBox : public WinControl {
     std::wstring name;
     bool program = false;  // .exe, .com, .bat or .pif
   };
-  struct Options {
+  struct CreateArgs {
+    Place place;
+    bool visible = true;
     std::wstring mask = L"*.*";
-    int item_height = 16;
-    std::shared_ptr<const Image> program_glyph;
-    std::shared_ptr<const Image> file_glyph;
+    int item_height = 16;                    // at 96 dpi
+    const wchar_t* program_glyph = nullptr;  // 16x16 pictures in the program's resources
+    const wchar_t* file_glyph = nullptr;
+    int tab_order = -1;  // -1: in creation order
+    FontSpec font;
   };
 
   using WinControl::WinControl;
   // The directory is the process's current directory at this moment; the
   // files are read when the list first comes on screen, and never again.
-  void Create(WinControl& parent, RECT bounds, bool visible, const Options& options);
+  void Create(WinControl& parent, const CreateArgs& args);
 
   const std::wstring& Directory() const { return directory_; }
   bool Loaded() const { return loaded_; }
@@ -49,7 +53,7 @@ class FileListBox : public WinControl {
   void ReadDirectory();
 
   std::wstring directory_;
-  Options options_;
+  std::wstring mask_;
   std::vector<Entry> items_;
   bool loaded_ = false;
   OwnedBitmap program_bitmap_;

@@ -51,24 +51,36 @@ Form::Form(std::wstring name) : WinControl(std::move(name)) {}
 Form::~Form() {
   destroying_ = true;
   if (Application::Get().MainForm() == this) Application::Get().SetMainForm(nullptr);
-  if (Handle()) DestroyWindow(Handle());
+  Destroy();
 }
 
-void Form::CreateForm(bool fill_work_area, COLORREF color, HFONT font) {
-  RegisterOwnClass(kFormClass, CS_DBLCLKS, nullptr);
-  background_.Reset(CreateSolidBrush(color));
-  SetFont(font);
-  fill_work_area_ = fill_work_area;
-  RECT bounds = fill_work_area ? PrimaryWorkArea() : RECT{0, 0, 640, 480};
-  // Hidden at first, so that the caller's Show is what puts the window on screen.
+void Form::Destroy() {
+  // The menu belongs to its component, not to the window being destroyed.
+  if (Handle()) ::SetMenu(Handle(), nullptr);
+  WinControl::Destroy();
+}
+
+void Form::Create(const CreateArgs& args) {
+  RegisterOwnClass(kFormClass, CS_DBLCLKS);
+  WindowDc screen;
+  if (int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0; dpi > 0) dpi_ = dpi;
+  background_.Reset(CreateSolidBrush(args.color));
+  SetFont(FontFor(args.font));
+  fill_work_area_ = args.fill_work_area;
+  RECT bounds = fill_work_area_ ? PrimaryWorkArea() : Scaled(Place{0, 0, 640, 480});
+  // Hidden at first, so that ShowForm is what puts the window on screen.
   SetVisible(false);
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
   CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0,
                   Application::Get().Handle(), bounds);
 }
 
+RECT Form::Scaled(const Place& place) const {
+  int left = Scaled(place.left), top = Scaled(place.top);
+  return RECT{left, top, left + Scaled(place.width), top + Scaled(place.height)};
+}
+
 void Form::SetMainMenu(MainMenu* menu) {
-  main_menu_ = menu;
   if (!::SetMenu(Handle(), menu ? menu->Handle() : nullptr)) ThrowLastError(L"Cannot attach the menu of " + Name());
   // The menu bar takes room from the client area.
   Realign();
@@ -90,15 +102,10 @@ void Form::FitWorkArea() {
   SetBounds(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
-Component* Form::FindComponent(const std::wstring& name) const {
-  if (name == Name()) return const_cast<Form*>(this);
-  for (const auto& component : components_) {
-    if (component->Name() == name) return component.get();
-  }
-  return nullptr;
-}
-
-HFONT Form::FontFor(const std::wstring& face, int pixel_height, bool cyrillic) {
+HFONT Form::FontFor(const FontSpec& spec) {
+  std::wstring face = spec.face ? spec.face : L"MS Sans Serif";
+  int pixel_height = Scaled(spec.height);
+  bool cyrillic = spec.cyrillic;
   auto key = std::make_tuple(face, pixel_height, cyrillic);
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.Get();
@@ -193,7 +200,6 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       DestroyWindow(Handle());
       return 0;
     case WM_DESTROY:
-      // The menu belongs to its component, not to the window being destroyed.
       ::SetMenu(Handle(), nullptr);
       if (!destroying_ && Application::Get().MainForm() == this) Application::Get().Terminate();
       break;

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -16,15 +17,22 @@ class MenuItem;
 
 class Form : public WinControl {
  public:
+  struct CreateArgs {
+    bool fill_work_area = false;  // sized to the primary screen's work area, and kept so
+    COLORREF color = GetSysColor(COLOR_BTNFACE);
+    FontSpec font{L"MS Sans Serif", 11, false};
+  };
+
   explicit Form(std::wstring name);
   ~Form() override;
 
-  // Creates the window: frameless, owned by the application window, hidden
-  // until Show; sized to the primary screen's work area when asked to fill it.
-  void CreateForm(bool fill_work_area, COLORREF color, HFONT font);
+  // Creates the window: frameless, owned by the application window, hidden until ShowForm.
+  void Create(const CreateArgs& args);
   void SetMainMenu(MainMenu* menu);
-  MainMenu* GetMainMenu() const { return main_menu_; }
   void ShowForm();
+  // Destroys the window and every child window while all the form's
+  // components are still alive; the owner calls it before its members die.
+  void Destroy();
   // Closes the window; closing the main form ends the application's loop.
   void Close();
 
@@ -35,29 +43,33 @@ class Form : public WinControl {
     components_.push_back(std::move(component));
     return raw;
   }
-  Component* FindComponent(const std::wstring& name) const;
 
-  HFONT FontFor(const std::wstring& face, int pixel_height, bool cyrillic);
+  // The display's pixels per inch; places and fonts are given at 96.
+  int Dpi() const { return dpi_; }
+  int Scaled(int value) const { return MulDiv(value, dpi_, 96); }
+  RECT Scaled(const Place& place) const;
+  // One font per face, height and character set, owned by the form.
+  HFONT FontFor(const FontSpec& font);
   UINT RegisterMenuItem(MenuItem* item);
   void ClickMenuItem(UINT id);
 
   static Form* FromChild(HWND hwnd);
   // Moves the focus to the next (or, with Shift, the previous) control in tab order.
   bool HandleTabKey(HWND focus);
-  std::vector<WinControl*> TabStops() const;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
   void FitWorkArea();
+  std::vector<WinControl*> TabStops() const;
 
   std::vector<std::unique_ptr<Component>> components_;
   std::map<std::tuple<std::wstring, int, bool>, OwnedFont> fonts_;
   std::map<UINT, MenuItem*> menu_items_;
   OwnedBrush background_;
-  MainMenu* main_menu_ = nullptr;
   HWND last_focus_ = nullptr;
+  int dpi_ = 96;
   bool fill_work_area_ = false;
   bool destroying_ = false;
 };

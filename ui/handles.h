@@ -49,12 +49,34 @@ struct CloseKernelHandle {
   void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
 
+// A directory search from FindFirstFile (never INVALID_HANDLE_VALUE).
+struct CloseFind {
+  void operator()(HANDLE search) const { FindClose(search); }
+};
+
 using OwnedHandle = Owned<HANDLE, CloseKernelHandle>;
+using OwnedFind = Owned<HANDLE, CloseFind>;
 using OwnedFont = Owned<HFONT, DeleteGdiObject>;
 using OwnedBitmap = Owned<HBITMAP, DeleteGdiObject>;
 using OwnedBrush = Owned<HBRUSH, DeleteGdiObject>;
 using OwnedMenu = Owned<HMENU, DestroyMenuHandle>;
 using OwnedDc = Owned<HDC, DeleteDc>;
+
+// A window's device context (the screen's for no window), released at the end of the scope.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND hwnd = nullptr) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  ~WindowDc() {
+    if (dc_) ReleaseDC(hwnd_, dc_);
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
 
 // Selects an object into a device context for one scope and puts the old one back.
 class SelectObjectScope {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "ui/application.h"
 #include "ui/error.h"
 
 #ifndef __IWICBitmapSourceTransform_INTERFACE_DEFINED__
@@ -27,15 +28,7 @@ __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x1
 
 namespace ui {
 
-IWICImagingFactory& ImagingFactory() {
-  static ComPtr<IWICImagingFactory> factory = [] {
-    ComPtr<IWICImagingFactory> created;
-    ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&created)),
-                  L"Cannot start the imaging component");
-    return created;
-  }();
-  return *factory.Get();
-}
+IWICImagingFactory& ImagingFactory() { return Application::Get().ImagingFactory(); }
 
 std::shared_ptr<const Image> Image::FromResource(const wchar_t* name) {
   static std::map<std::wstring, std::weak_ptr<const Image>> opened;
@@ -49,13 +42,6 @@ std::shared_ptr<const Image> Image::FromResource(const wchar_t* name) {
   // Resources stay mapped for the life of the process: no copy needed.
   std::shared_ptr<const Image> image = Open(data, SizeofResource(module, resource), name);
   opened[name] = image;
-  return image;
-}
-
-std::shared_ptr<const Image> Image::FromMemory(const void* data, size_t size, const std::wstring& what) {
-  std::vector<unsigned char> bytes(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
-  std::shared_ptr<Image> image = Open(bytes.data(), bytes.size(), what);
-  image->bytes_ = std::move(bytes);  // the vector's buffer moves with it, so the stream still reads valid memory
   return image;
 }
 

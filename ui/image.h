@@ -23,8 +23,6 @@ class Image {
   // A picture stored in the program's resources (RCDATA) under the given
   // name; every element showing it shares one Image.
   static std::shared_ptr<const Image> FromResource(const wchar_t* name);
-  // A picture in memory; the bytes are copied and kept.
-  static std::shared_ptr<const Image> FromMemory(const void* data, size_t size, const std::wstring& what);
   // A picture file, read whole into memory (compressed, at most kMaxFileBytes)
   // so that the picture stays whole if the file changes or goes away later.
   // Throws an Error naming the file and the reason when it is not a readable

@@ -9,26 +9,20 @@ constexpr UINT kTextFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
 
 }  // namespace
 
-void Label::Create(WinControl& parent, POINT place, bool visible, const Options& options) {
-  text_ = options.text;
-  color_ = options.color;
-  if (options.font) SetFont(options.font);
-  GraphicControl::Create(parent, RECT{place.x, place.y, place.x, place.y}, visible);
+void Label::Create(WinControl& parent, const CreateArgs& args) {
+  text_ = args.text;
+  color_ = args.color;
+  Attach(parent, Place{args.place.left, args.place.top}, Align::None, args.visible, args.font);
   SIZE size = TextSize();
-  SetBounds(place.x, place.y, size.cx, size.cy);
+  SetBounds(Left(), Top(), size.cx, size.cy);
 }
 
 SIZE Label::TextSize() const {
-  HDC dc = GetDC(nullptr);
-  SIZE size{};
-  {
-    SelectObjectScope select(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
-    RECT rect{};
-    DrawTextW(dc, text_.empty() ? L" " : text_.c_str(), -1, &rect, kTextFormat | DT_CALCRECT);
-    size = SIZE{text_.empty() ? 0 : rect.right - rect.left, rect.bottom - rect.top};
-  }
-  ReleaseDC(nullptr, dc);
-  return size;
+  WindowDc screen;
+  SelectObjectScope select(screen.Get(), Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
+  RECT rect{};
+  DrawTextW(screen.Get(), text_.empty() ? L" " : text_.c_str(), -1, &rect, kTextFormat | DT_CALCRECT);
+  return SIZE{text_.empty() ? 0 : rect.right - rect.left, rect.bottom - rect.top};
 }
 
 void Label::Paint(HDC dc) {

@@ -9,14 +9,16 @@ namespace ui {
 
 class Label : public GraphicControl {
  public:
-  struct Options {
+  struct CreateArgs {
+    Place place;  // left and top; the size follows the text
+    bool visible = true;
     std::wstring text;
-    HFONT font = nullptr;
-    COLORREF color = RGB(0, 0, 0);
+    FontSpec font;
+    COLORREF color = GetSysColor(COLOR_WINDOWTEXT);  // drawn on the parent's surface, no background
   };
 
   using GraphicControl::GraphicControl;
-  void Create(WinControl& parent, POINT place, bool visible, const Options& options);
+  void Create(WinControl& parent, const CreateArgs& args);
 
   const std::wstring& Caption() const { return text_; }
   COLORREF TextColor() const { return color_; }
@@ -27,7 +29,7 @@ class Label : public GraphicControl {
   SIZE TextSize() const;
 
   std::wstring text_;
-  COLORREF color_ = RGB(0, 0, 0);
+  COLORREF color_ = GetSysColor(COLOR_WINDOWTEXT);
 };
 
 }  // namespace ui

@@ -4,10 +4,12 @@
 
 namespace ui {
 
-void Memo::Create(WinControl& parent, RECT bounds, bool visible, const Options& options) {
-  Attach(parent, bounds, visible);
-  DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | WS_TABSTOP | (options.read_only ? ES_READONLY : 0);
-  CreateStockWindow(L"EDIT", style, options.border ? WS_EX_CLIENTEDGE : 0, L"");
+void Memo::Create(WinControl& parent, const CreateArgs& args) {
+  SetColor(args.color);
+  SetTabOrder(args.tab_order);
+  Attach(parent, args.place, Align::None, args.visible, args.font);
+  DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | WS_TABSTOP | (args.read_only ? ES_READONLY : 0);
+  CreateStockWindow(L"EDIT", style, args.border ? WS_EX_CLIENTEDGE : 0, L"");
   // The default limit (32K characters) would silently drop lines; lift it to the maximum.
   SendMessageW(Handle(), EM_SETLIMITTEXT, 0, 0);
 }

@@ -9,13 +9,18 @@ namespace ui {
 
 class Memo : public StockControl {
  public:
-  struct Options {
+  struct CreateArgs {
+    Place place;
+    bool visible = true;
     bool border = true;
     bool read_only = false;
+    COLORREF color = GetSysColor(COLOR_WINDOW);
+    int tab_order = -1;  // -1: in creation order
+    FontSpec font;
   };
 
   using StockControl::StockControl;
-  void Create(WinControl& parent, RECT bounds, bool visible, const Options& options);
+  void Create(WinControl& parent, const CreateArgs& args);
 
   // Adds a line at the end without rewriting what is already there.
   void AppendLine(const std::wstring& line);

@@ -2,15 +2,26 @@
 
 #include "ui/error.h"
 #include "ui/form.h"
+#include "ui/image.h"
 
 namespace ui {
 
-MenuItem::MenuItem(std::wstring name, Form& form, const Options& options)
-    : Component(std::move(name)), text_(options.text), is_default_(options.is_default) {
+void MenuItem::Create(Menu& parent, const CreateArgs& args) {
+  Prepare(parent.OwnerForm(), args);
+  InsertInto(parent.Handle());
+}
+
+void MenuItem::Create(MenuItem& parent, const CreateArgs& args) {
+  Prepare(*parent.form_, args);
+  InsertInto(parent.Submenu());
+}
+
+void MenuItem::Prepare(Form& form, const CreateArgs& args) {
+  form_ = &form;
+  text_ = args.caption;
+  is_default_ = args.is_default;
   id_ = form.RegisterMenuItem(this);
-  if (options.picture) {
-    bitmap_ = options.picture->Render(16, 16);
-  }
+  if (args.picture) bitmap_ = Image::FromResource(args.picture)->Render(16, 16);
 }
 
 void MenuItem::InsertInto(HMENU menu) {
@@ -24,51 +35,43 @@ void MenuItem::InsertInto(HMENU menu) {
     info.fMask |= MIIM_BITMAP;
     info.hbmpItem = bitmap_.Get();
   }
-  if (submenu_) {
-    info.fMask |= MIIM_SUBMENU;
-    info.hSubMenu = submenu_;
-  }
   int position = GetMenuItemCount(menu);
   if (!InsertMenuItemW(menu, static_cast<UINT>(position), TRUE, &info)) ThrowLastError(L"Cannot add the menu item " + Name());
   if (is_default_ && !SetMenuDefaultItem(menu, id_, FALSE)) ThrowLastError(L"Cannot make " + Name() + L" the default");
 }
 
-void MenuItem::Add(MenuItem& item) {
-  if (!submenu_) {
-    submenu_ = CreatePopupMenu();
-    if (!submenu_) ThrowLastError(L"Cannot create the menu of " + Name());
-    if (parent_menu_) {
-      MENUITEMINFOW info{sizeof info};
-      info.fMask = MIIM_SUBMENU;
-      info.hSubMenu = submenu_;
-      SetMenuItemInfoW(parent_menu_, id_, FALSE, &info);
-    }
+// The drop-down menu that this item's own items go into, made with the first of them.
+HMENU MenuItem::Submenu() {
+  if (submenu_) return submenu_;
+  submenu_ = CreatePopupMenu();
+  if (!submenu_) ThrowLastError(L"Cannot create the menu of " + Name());
+  MENUITEMINFOW info{sizeof info};
+  info.fMask = MIIM_SUBMENU;
+  info.hSubMenu = submenu_;
+  if (!SetMenuItemInfoW(parent_menu_, id_, FALSE, &info)) {
+    DestroyMenu(submenu_);
+    submenu_ = nullptr;
+    ThrowLastError(L"Cannot create the menu of " + Name());
   }
-  items_.push_back(&item);
-  item.InsertInto(submenu_);
+  return submenu_;
 }
 
 void MenuItem::Click() {
   if (onClick) onClick(this);
 }
 
-void Menu::Add(MenuItem& item) {
-  items_.push_back(&item);
-  item.InsertInto(handle_.Get());
+void Menu::Create(Form& form, HMENU handle) {
+  if (!handle) ThrowLastError(L"Cannot create the menu " + Name());
+  handle_.Reset(handle);
+  form_ = &form;
 }
 
-MainMenu::MainMenu(std::wstring name) : Menu(std::move(name)) {
-  handle_.Reset(CreateMenu());
-  if (!handle_) ThrowLastError(L"Cannot create the menu " + Name());
-}
+void MainMenu::Create(Form& form, const CreateArgs&) { Menu::Create(form, CreateMenu()); }
 
-PopupMenu::PopupMenu(std::wstring name, Form& form) : Menu(std::move(name)), form_(form) {
-  handle_.Reset(CreatePopupMenu());
-  if (!handle_) ThrowLastError(L"Cannot create the menu " + Name());
-}
+void PopupMenu::Create(Form& form, const CreateArgs&) { Menu::Create(form, CreatePopupMenu()); }
 
 void PopupMenu::Popup(int x, int y) {
-  HWND owner = form_.Handle();
+  HWND owner = OwnerForm().Handle();
   // A menu shown for a window that is not in the foreground would not close when the user clicks elsewhere.
   SetForegroundWindow(owner);
   TrackPopupMenuEx(Handle(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x, y, owner, nullptr);

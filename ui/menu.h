@@ -1,82 +1,79 @@
 // The menu bar, context menus and their items, with optional 16x16 pictures.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "ui/component.h"
 #include "ui/events.h"
 #include "ui/handles.h"
-#include "ui/image.h"
 
 namespace ui {
 
 class Form;
+class Menu;
 
 class MenuItem : public Component {
  public:
-  struct Options {
-    std::wstring text;
-    std::shared_ptr<const Image> picture;
-    bool is_default = false;
+  struct CreateArgs {
+    std::wstring caption;
+    const wchar_t* picture = nullptr;  // a 16x16 picture in the program's resources, or none
+    bool is_default = false;           // drawn bold
   };
 
-  MenuItem(std::wstring name, Form& form, const Options& options);
+  using Component::Component;
+  // Appends the item to a menu, or to another item's drop-down menu.
+  void Create(Menu& parent, const CreateArgs& args);
+  void Create(MenuItem& parent, const CreateArgs& args);
 
-  const std::wstring& Caption() const { return text_; }
   UINT Command() const { return id_; }
-  bool IsDefault() const { return is_default_; }
   HBITMAP Bitmap() const { return bitmap_.Get(); }
-  const std::vector<MenuItem*>& Items() const { return items_; }
-  // The drop-down menu of an item that has items of its own.
-  HMENU SubmenuHandle() const { return submenu_; }
 
-  void Add(MenuItem& item);
   void Click();
 
   NotifyEvent onClick;
 
  private:
-  friend class Menu;
+  void Prepare(Form& form, const CreateArgs& args);
   void InsertInto(HMENU menu);
+  HMENU Submenu();
 
   std::wstring text_;
   OwnedBitmap bitmap_;
   bool is_default_ = false;
   UINT id_ = 0;
+  Form* form_ = nullptr;
   HMENU parent_menu_ = nullptr;
   HMENU submenu_ = nullptr;  // owned by the menu it hangs in
-  std::vector<MenuItem*> items_;
 };
 
 class Menu : public Component {
  public:
   using Component::Component;
   HMENU Handle() const { return handle_.Get(); }
-  const std::vector<MenuItem*>& Items() const { return items_; }
-  void Add(MenuItem& item);
+  Form& OwnerForm() const { return *form_; }
 
  protected:
-  OwnedMenu handle_;  // destroying it destroys the drop-down menus too
+  void Create(Form& form, HMENU handle);
 
  private:
-  std::vector<MenuItem*> items_;
+  OwnedMenu handle_;  // destroying it destroys the drop-down menus too
+  Form* form_ = nullptr;
 };
 
 class MainMenu : public Menu {
  public:
-  explicit MainMenu(std::wstring name);
+  struct CreateArgs {};
+  using Menu::Menu;
+  void Create(Form& form, const CreateArgs& args);
 };
 
 class PopupMenu : public Menu {
  public:
-  PopupMenu(std::wstring name, Form& form);
+  struct CreateArgs {};
+  using Menu::Menu;
+  void Create(Form& form, const CreateArgs& args);
   // Shows the menu at a point on the screen; a chosen item clicks through the form.
   void Popup(int x, int y);
-
- private:
-  Form& form_;
 };
 
 }  // namespace ui

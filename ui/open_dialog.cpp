@@ -3,10 +3,13 @@
 #include <shobjidl.h>
 
 #include "ui/error.h"
+#include "ui/form.h"
 
 namespace ui {
 
-bool OpenDialog::Execute(HWND owner) {
+void OpenDialog::Create(Form& owner, const CreateArgs&) { owner_ = &owner; }
+
+bool OpenDialog::Execute() {
   ComPtr<IFileOpenDialog> dialog;
   ThrowIfFailed(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)),
                 L"Cannot open the file dialog");
@@ -14,7 +17,7 @@ bool OpenDialog::Execute(HWND owner) {
   if (SUCCEEDED(dialog->GetOptions(&options))) {
     dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST);
   }
-  HRESULT shown = dialog->Show(owner);
+  HRESULT shown = dialog->Show(owner_ ? owner_->Handle() : nullptr);
   if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return false;
   ThrowIfFailed(shown, L"The file dialog failed");
 

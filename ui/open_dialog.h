@@ -8,15 +8,21 @@
 
 namespace ui {
 
+class Form;
+
 class OpenDialog : public Component {
  public:
-  using Component::Component;
+  struct CreateArgs {};
 
-  // Runs the dialog over the owner; true when the user chose a file.
-  bool Execute(HWND owner);
+  using Component::Component;
+  void Create(Form& owner, const CreateArgs& args);
+
+  // Runs the dialog over its form; true when the user chose a file.
+  bool Execute();
   const std::wstring& FileName() const { return file_name_; }
 
  private:
+  Form* owner_ = nullptr;
   std::wstring file_name_;
 };
 

@@ -14,16 +14,15 @@ POINT PointFrom(LPARAM lparam) { return POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM
 
 }  // namespace
 
-void Panel::Create(WinControl& parent, RECT bounds, bool visible, const Options& options) {
-  RegisterOwnClass(kPanelClass, CS_DBLCLKS, nullptr);
-  color_ = options.color;
-  raised_bevel_ = options.raised_bevel;
+void Panel::Create(WinControl& parent, const CreateArgs& args) {
+  RegisterOwnClass(kPanelClass, CS_DBLCLKS);
+  color_ = args.color;
+  bevel_ = args.bevel;
   brush_.Reset(CreateSolidBrush(color_));
-  Attach(parent, bounds, visible);
+  SetTabOrder(args.tab_order);
+  Attach(parent, args.place, args.align, args.visible, args.font);
   CreateOwnWindow(kPanelClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | VisibleStyle(), WS_EX_CONTROLPARENT,
-                  parent.Handle(), bounds);
-  // Later siblings lie above earlier ones.
-  SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                  parent.Handle(), BoundsRect());
 }
 
 RECT Panel::AlignRect() const {
@@ -46,7 +45,7 @@ void Panel::Paint(HDC dc, const RECT& update) {
       }
     }
     FillRect(dc, &update, brush_.Get());
-    if (raised_bevel_) DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);
+    if (bevel_ == Bevel::Raised) DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);
   }
   for (Control* child : Children()) {
     auto* graphic = dynamic_cast<GraphicControl*>(child);

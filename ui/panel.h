@@ -9,16 +9,22 @@ namespace ui {
 
 class Panel : public WinControl {
  public:
-  struct Options {
-    COLORREF color = RGB(255, 255, 255);
-    bool raised_bevel = true;
+  enum class Bevel { None, Raised };
+  struct CreateArgs {
+    Place place;
+    Align align = Align::None;
+    bool visible = true;
+    COLORREF color = GetSysColor(COLOR_BTNFACE);
+    Bevel bevel = Bevel::Raised;  // one pixel
+    int tab_order = -1;           // -1: in creation order
+    FontSpec font;
   };
 
   using WinControl::WinControl;
-  void Create(WinControl& parent, RECT bounds, bool visible, const Options& options);
+  void Create(WinControl& parent, const CreateArgs& args);
 
   RECT AlignRect() const override;
-  int BevelWidth() const { return raised_bevel_ ? 1 : 0; }
+  int BevelWidth() const { return bevel_ == Bevel::Raised ? 1 : 0; }
   COLORREF Color() const { return color_; }
 
   // A left click on the panel's own surface, not on an element drawn on it.
@@ -36,8 +42,8 @@ class Panel : public WinControl {
   bool ContextMenu(HWND clicked, LPARAM screen_point);
 
   OwnedBrush brush_;
-  COLORREF color_ = RGB(255, 255, 255);
-  bool raised_bevel_ = true;
+  COLORREF color_ = GetSysColor(COLOR_BTNFACE);
+  Bevel bevel_ = Bevel::Raised;
   // The element that holds the mouse while the left button is down, or the
   // panel itself (null with left_down_ set).
   GraphicControl* captured_ = nullptr;

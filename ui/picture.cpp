@@ -4,6 +4,13 @@
 
 namespace ui {
 
+void Picture::Create(WinControl& parent, const CreateArgs& args) {
+  fit_ = args.fit;
+  if (args.picture) image_ = Image::FromResource(args.picture);
+  Attach(parent, args.place, args.align, args.visible, FontSpec{});
+  Invalidate();
+}
+
 void Picture::SetImage(std::shared_ptr<const Image> image) {
   image_ = std::move(image);
   rendered_.Reset();
@@ -19,11 +26,6 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
   image_ = std::move(image);
   rendered_ = std::move(rendered);
   rendered_size_ = rendered_ ? size : SIZE{};
-  Invalidate();
-}
-
-void Picture::SetFit(Fit fit) {
-  fit_ = fit;
   Invalidate();
 }
 

@@ -18,7 +18,16 @@ class Picture : public GraphicControl {
     ProportionalCenter,  // scaled down to fit, proportions kept, centred
   };
 
+  struct CreateArgs {
+    Place place;
+    Align align = Align::None;
+    bool visible = true;
+    const wchar_t* picture = nullptr;  // a picture in the program's resources, or none
+    Fit fit = Fit::Normal;
+  };
+
   using GraphicControl::GraphicControl;
+  void Create(WinControl& parent, const CreateArgs& args);
 
   void SetImage(std::shared_ptr<const Image> image);
   // Shows the picture, rendered now at the size it is drawn at: a picture
@@ -26,7 +35,6 @@ class Picture : public GraphicControl {
   void ShowImage(std::shared_ptr<const Image> image);
   const Image* GetImage() const { return image_.get(); }
   const std::shared_ptr<const Image>& SharedImage() const { return image_; }
-  void SetFit(Fit fit);
   Fit GetFit() const { return fit_; }
 
   // Where the picture is drawn, in the parent's coordinates (empty without a picture).

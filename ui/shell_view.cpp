@@ -69,20 +69,17 @@ ShellView::~ShellView() {
   if (Handle()) DestroyWindow(Handle());
 }
 
-void ShellView::Create(WinControl& parent, RECT bounds, bool visible, const Options& options) {
-  // The view shows what was there when a folder was opened; it does not watch folders.
-  if (options.auto_refresh) throw Error(Name() + L": automatic refresh is not offered");
-  RegisterOwnClass(kShellViewClass, 0, nullptr);
-  options_ = options;
-  Attach(parent, bounds, visible);
+void ShellView::Create(WinControl& parent, const CreateArgs& args) {
+  RegisterOwnClass(kShellViewClass, 0);
+  options_ = args;
+  SetTabOrder(args.tab_order);
+  Attach(parent, args.place, Align::None, args.visible, args.font);
   CreateOwnWindow(kShellViewClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP | VisibleStyle(),
-                  WS_EX_CONTROLPARENT, parent.Handle(), bounds);
-  // Later siblings lie above earlier ones.
-  SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                  WS_EX_CONTROLPARENT, parent.Handle(), BoundsRect());
 
   DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON | LVS_AUTOARRANGE | LVS_SHAREIMAGELISTS;
-  if (!options.read_only) style |= LVS_EDITLABELS;
-  if (!options.hide_selection) style |= LVS_SHOWSELALWAYS;
+  if (!args.read_only) style |= LVS_EDITLABELS;
+  if (!args.hide_selection) style |= LVS_SHOWSELALWAYS;
   RECT client;
   GetClientRect(Handle(), &client);
   list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, 0, 0, client.right, client.bottom, Handle(),

@@ -25,17 +25,22 @@ using OwnedPidl = std::unique_ptr<ITEMIDLIST, FreePidl>;
 
 class ShellView : public WinControl {
  public:
-  struct Options {
-    bool read_only = false;          // false: item names can be edited in place
-    bool hide_selection = false;     // false: the selection stays visible without the focus
-    bool auto_navigate = true;       // double-click: open a folder in place, or have the shell open the item
-    bool auto_context_menu = true;   // the shell's own context menus on items
-    bool auto_refresh = false;       // no watching of the folder for changes
+  // The root is the Desktop; the view shows what was there when a folder was
+  // opened and does not watch folders for changes.
+  struct CreateArgs {
+    Place place;
+    bool visible = true;
+    bool read_only = false;         // false: item names can be edited in place
+    bool hide_selection = true;     // false: the selection stays visible without the focus
+    bool auto_navigate = true;      // double-click: open a folder in place, or have the shell open the item
+    bool auto_context_menu = true;  // the shell's own context menus on items
+    int tab_order = -1;             // -1: in creation order
+    FontSpec font;
   };
 
   using WinControl::WinControl;
   ~ShellView() override;
-  void Create(WinControl& parent, RECT bounds, bool visible, const Options& options);
+  void Create(WinControl& parent, const CreateArgs& args);
 
   // The list view that shows the items.
   HWND ListHandle() const { return list_; }
@@ -76,7 +81,7 @@ class ShellView : public WinControl {
   void ShowContextMenu(LPARAM screen_point);
   bool ForwardMenuMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
-  Options options_;
+  CreateArgs options_;
   bool opened_ = false;  // the Desktop has been read
   HWND list_ = nullptr;
   OwnedPidl folder_pidl_;             // absolute

@@ -4,14 +4,20 @@ namespace ui {
 
 void StockControl::SetColor(COLORREF color) {
   color_ = color;
-  brush_.Reset(CreateSolidBrush(color));
+  brush_.Reset(color == CLR_INVALID ? nullptr : CreateSolidBrush(color));
   if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 HBRUSH StockControl::OnControlColor(HDC dc) {
-  if (!brush_) brush_.Reset(CreateSolidBrush(color_));
+  if (!brush_) return nullptr;
   SetBkColor(dc, color_);
   return brush_.Get();
+}
+
+bool ButtonControl::OnCommand(WORD code) {
+  if (code != BN_CLICKED) return false;
+  if (onClick) onClick(this);
+  return true;
 }
 
 }  // namespace ui

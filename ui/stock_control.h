@@ -1,5 +1,5 @@
 // Shared part of the controls built on the platform's standard window classes:
-// a background colour answered through the parent's colour notifications.
+// an optional background colour answered through the parent's colour notifications.
 #pragma once
 
 #include "ui/control.h"
@@ -18,8 +18,20 @@ class StockControl : public WinControl {
   HBRUSH OnControlColor(HDC dc) override;
 
  private:
-  COLORREF color_ = GetSysColor(COLOR_WINDOW);
-  OwnedBrush brush_;
+  COLORREF color_ = CLR_INVALID;
+  OwnedBrush brush_;  // none: the platform's own colours
+};
+
+// The standard BUTTON control's kinds share one click: BN_CLICKED, from the
+// mouse or the keyboard, raised after the control has changed its state.
+class ButtonControl : public StockControl {
+ public:
+  using StockControl::StockControl;
+
+  NotifyEvent onClick;
+
+ protected:
+  bool OnCommand(WORD code) override;
 };
 
 }  // namespace ui

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "desktop/window_description.h"
 #include "test_support.h"
 #include "ui/application.h"
 #include "ui/text.h"
@@ -15,14 +14,6 @@ LOGFONTW FontOf(HFONT font) {
   LOGFONTW description{};
   GetObjectW(font, sizeof description, &description);
   return description;
-}
-
-// The stored description with one piece of text replaced.
-std::string DescriptionWith(const std::string& from, const std::string& to) {
-  std::string text = StoredDesktopDescription();
-  size_t at = text.find(from);
-  REQUIRE(at != std::string::npos);
-  return text.replace(at, from.size(), to);
 }
 
 }  // namespace
@@ -239,29 +230,5 @@ TEST_CASE("pictures: the wallpaper stretched, title strips scaled down at the to
   CHECK(GetRValue(right_colour) > GetBValue(right_colour) + 60);
 }
 
-TEST_CASE("a description that names what does not exist fails loudly when the window is built") {
-  ui::Application::Get().Initialize();
-  struct Case {
-    std::string from, to, message_part;
-  };
-  const Case cases[] = {
-      {"onClick=N2Click", "onClick=N2Clack", "TForm1 has no handler N2Clack"},
-      {"onClick=N2Click", "onClick=N2Click wobble=yes", "unknown setting wobble"},
-      {"button     Button2", "button     Button9", "Button2 is not described"},
-      {"checkbox   CheckBox6    parent=Panel6 at=440,0 size=16,17 color=white checked=yes",
-       "button     CheckBox6    parent=Panel6 at=440,0 size=16,17", "not of the kind"},
-      {"picture=WALLPAPER", "picture=NO_SUCH_PICTURE", "NO_SUCH_PICTURE"},
-      {"at=120,40", "at=120", "two numbers"},
-  };
-  for (const Case& c : cases) {
-    CAPTURE(c.to);
-    try {
-      TForm1 form(DescriptionWith(c.from, c.to));
-      FAIL("the window was built");
-    } catch (const std::exception& error) {
-      CHECK(std::string(error.what()).find(c.message_part) != std::string::npos);
-    }
-  }
-}
 
 }  // TEST_SUITE

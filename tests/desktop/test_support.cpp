@@ -30,12 +30,9 @@ void SendMouse(DWORD flags) {
 
 }  // namespace
 
-Desktop::Desktop() {
-  ui::Application& application = ui::Application::Get();
-  application.Initialize();
-  application.SetTitle(app::kApplicationTitle);
-  form = std::make_unique<TForm1>();
-  application.SetMainForm(form.get());
+// The program's own start-up, so the tests go through its order of steps.
+Desktop::Desktop() : form(app::StartDesktop()) {
+  REQUIRE(form);
   form->ShowForm();
   Pump(100);
 }

@@ -1,6 +1,6 @@
 #include <doctest/doctest.h>
 
-#include "desktop/file_names.h"
+#include "ui/file_names.h"
 
 TEST_CASE("program files are told by their extension, in any letter case") {
   struct Case {
@@ -15,12 +15,12 @@ TEST_CASE("program files are told by their extension, in any letter case") {
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     CAPTURE(i);
-    CHECK(desktop::IsProgramFileName(cases[i].name) == cases[i].program);
+    CHECK(ui::IsProgramFileName(cases[i].name) == cases[i].program);
   }
 }
 
 TEST_CASE("a path is the directory, one backslash and the name") {
-  CHECK(desktop::JoinPath(u"c:\\work", u"open.txt") == u"c:\\work\\open.txt");
-  CHECK(desktop::JoinPath(u"c:\\", u"open.txt") == u"c:\\open.txt");
-  CHECK(desktop::JoinPath(u"\\\\server\\share\\", u"a") == u"\\\\server\\share\\a");
+  CHECK(ui::JoinPath(u"c:\\work", u"open.txt") == u"c:\\work\\open.txt");
+  CHECK(ui::JoinPath(u"c:\\", u"open.txt") == u"c:\\open.txt");
+  CHECK(ui::JoinPath(u"\\\\server\\share\\", u"a") == u"\\\\server\\share\\a");
 }

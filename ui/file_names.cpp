@@ -1,6 +1,6 @@
-#include "desktop/file_names.h"
+#include "ui/file_names.h"
 
-namespace desktop {
+namespace ui {
 namespace {
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
@@ -30,4 +30,4 @@ std::u16string JoinPath(std::u16string_view directory, std::u16string_view name)
   return path;
 }
 
-}  // namespace desktop
+}  // namespace ui

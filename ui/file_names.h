@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-namespace desktop {
+namespace ui {
 
 // True for names ending in .exe, .com, .bat or .pif, in any letter case.
 bool IsProgramFileName(std::u16string_view name);
 // The directory, one backslash, the name: no doubled backslash after a drive root such as "c:\".
 std::u16string JoinPath(std::u16string_view directory, std::u16string_view name);
 
-}  // namespace desktop
+}  // namespace ui
