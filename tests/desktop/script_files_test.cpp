@@ -6,6 +6,7 @@
 #include "recording_system_calls.h"
 #include "test_support.h"
 #include "ui/application.h"
+#include "ui/file_names.h"
 
 #include <psapi.h>
 
@@ -180,6 +181,57 @@ TEST_CASE("a 1 GB script without line ends is read in bounded memory") {
                                                     << " MB), " << elapsed << " ms");
   CHECK(grown_mb < 16);
   CHECK(elapsed < 5000);
+}
+
+TEST_CASE("a script runs the file exactly as listed, and a device never blocks the desktop") {
+  ScriptDirectory directory;
+  // Names that plain Win32 calls rewrite: written through the exact form.
+  auto add_exact = [&](const std::wstring& name, const std::string& bytes) {
+    std::wstring path = ui::FromUtf16(ui::ExactPath(ui::AsUtf16((directory.path / name).wstring())));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    REQUIRE(file != INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  };
+  struct Row {
+    const wchar_t* name;
+    std::string bytes;
+    const wchar_t* call;  // null: refused with the error box
+  };
+  const Row rows[] = {
+      {L"x", "close\r\n", L"Set cdaudio door closed wait"},
+      {L"x.", "open\r\n", L"Set cdaudio door open wait"},
+      {L"nul.txt", "open\r\n", L"Set cdaudio door open wait"},
+      {L"com1.txt", "close\r\n", L"Set cdaudio door closed wait"},
+      {L"nul-byte.txt", std::string("execute\r\nc:\\windows\\notepad.exe\0 --and-more\r\n", 44), nullptr},
+  };
+  for (const Row& row : rows) add_exact(row.name, row.bytes);
+  directory.Enter();
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::RecordingSystemCalls system;
+  test::ChooseMenuItem(form, *form.N2);
+  test::DialogWatcher watcher(form.Handle());
+
+  for (const Row& row : rows) {
+    std::string name = ui::Narrow(row.name);
+    CAPTURE(name);
+    system.calls.clear();
+    size_t boxes = watcher.Seen().size();
+    DoubleClickFile(form, row.name);
+    if (row.call) {
+      REQUIRE(system.calls.size() == 1);
+      CHECK(system.calls[0].what == row.call);
+    } else {
+      REQUIRE(test::PumpUntil([&] { return watcher.Seen().size() == boxes + 1; }));
+      CHECK(system.calls.empty());
+      REQUIRE(watcher.Seen().back().texts.size() == 1);
+      CHECK(watcher.Seen().back().texts[0].find(row.name) != std::wstring::npos);
+    }
+  }
+  CHECK(watcher.Seen().size() == 1);
+  CHECK(IsWindow(form.Handle()));
 }
 
 }  // TEST_SUITE
