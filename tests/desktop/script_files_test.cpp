@@ -142,6 +142,26 @@ TEST_CASE("a script that cannot be read, or no selection, shows the error box an
   CHECK_FALSE(ui::Application::Get().Terminated());
 }
 
+TEST_CASE("a script naming a file with a NUL byte in it shows the error box and runs nothing") {
+  ScriptDirectory directory;
+  directory.Add(L"nul-in-name.txt", std::string("execute\r\nnotepad.exe\0.txt\r\n", 27));
+  directory.Enter();
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::RecordingSystemCalls system;
+  test::ChooseMenuItem(form, *form.N2);
+  test::DialogWatcher watcher(form.Handle());
+
+  DoubleClickFile(form, L"nul-in-name.txt");
+  test::PumpUntil([&] { return !watcher.Seen().empty(); });
+
+  CHECK(system.calls.empty());  // the shell would have opened notepad.exe
+  REQUIRE(watcher.Seen().size() == 1);
+  REQUIRE(watcher.Seen()[0].texts.size() == 1);
+  CHECK(watcher.Seen()[0].texts[0].find(L"nul-in-name.txt") != std::wstring::npos);
+  CHECK(watcher.Seen()[0].texts[0].find(L"NUL") != std::wstring::npos);
+}
+
 TEST_CASE("a 1 GB script without line ends is read in bounded memory") {
   ScriptDirectory directory;
   const LONGLONG size = 1LL << 30;
