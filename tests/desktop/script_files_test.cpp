@@ -143,6 +143,26 @@ TEST_CASE("a script that cannot be read, or no selection, shows the error box an
   CHECK_FALSE(ui::Application::Get().Terminated());
 }
 
+TEST_CASE("a script naming a file with a NUL byte in it shows the error box and runs nothing") {
+  ScriptDirectory directory;
+  directory.Add(L"nul-in-name.txt", std::string("execute\r\nnotepad.exe\0.txt\r\n", 27));
+  directory.Enter();
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::RecordingSystemCalls system;
+  test::ChooseMenuItem(form, *form.N2);
+  test::DialogWatcher watcher(form.Handle());
+
+  DoubleClickFile(form, L"nul-in-name.txt");
+  test::PumpUntil([&] { return !watcher.Seen().empty(); });
+
+  CHECK(system.calls.empty());  // the shell would have opened notepad.exe
+  REQUIRE(watcher.Seen().size() == 1);
+  REQUIRE(watcher.Seen()[0].texts.size() == 1);
+  CHECK(watcher.Seen()[0].texts[0].find(L"nul-in-name.txt") != std::wstring::npos);
+  CHECK(watcher.Seen()[0].texts[0].find(L"NUL") != std::wstring::npos);
+}
+
 TEST_CASE("a 1 GB script without line ends is read in bounded memory") {
   ScriptDirectory directory;
   const LONGLONG size = 1LL << 30;
@@ -204,7 +224,6 @@ TEST_CASE("a script runs the file exactly as listed, and a device never blocks t
       {L"x.", "open\r\n", L"Set cdaudio door open wait"},
       {L"nul.txt", "open\r\n", L"Set cdaudio door open wait"},
       {L"com1.txt", "close\r\n", L"Set cdaudio door closed wait"},
-      {L"nul-byte.txt", std::string("execute\r\nc:\\windows\\notepad.exe\0 --and-more\r\n", 44), nullptr},
   };
   for (const Row& row : rows) add_exact(row.name, row.bytes);
   directory.Enter();
