@@ -74,6 +74,7 @@ TEST_CASE("double-clicked scripts run their command and write nothing to the con
     CAPTURE(name);
     system.calls.clear();
     DoubleClickFile(form, row.name);
+    test::Settle();
     REQUIRE(system.calls.size() == (row.call ? 1u : 0u));
     if (row.call) {
       const test::SystemCall& call = system.calls[0];

@@ -21,6 +21,12 @@ BOOL CALLBACK CollectDialog(HWND hwnd, LPARAM data) {
   return TRUE;
 }
 
+BOOL CALLBACK FindNameBox(HWND child, LPARAM found) {
+  if (ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
 void SendMouse(DWORD flags) {
   INPUT input{};
   input.type = INPUT_MOUSE;
@@ -58,6 +64,25 @@ bool PumpUntil(const std::function<bool()>& condition, int timeout_ms) {
     if (elapsed >= static_cast<DWORD>(timeout_ms)) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(10, timeout_ms - elapsed), QS_ALLINPUT);
   }
+}
+
+void Settle() {
+  // A key no control acts on, sent behind the input: input is handled in order
+  // and posted messages before it, and the thread's key state changes only as
+  // the key's own messages are taken from the queue.
+  const bool toggled = (GetKeyState(VK_F24) & 1) != 0;
+  INPUT inputs[2] = {};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_F24;
+  }
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, inputs, sizeof(INPUT));
+  bool handled = PumpUntil([&] {
+    SHORT state = GetKeyState(VK_F24);
+    return ((state & 1) != 0) != toggled && (state & 0x8000) == 0;
+  });
+  if (!handled) FAIL("the input queue did not drain");
 }
 
 POINT ScreenPoint(HWND hwnd, int x, int y) {
@@ -156,6 +181,15 @@ void TypeText(const std::wstring& text) {
 void ChooseMenuItem(TForm1& form, const ui::MenuItem& item) {
   PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(item.Command(), 0), 0);
   Pump(30);
+}
+
+bool AnswerOpenDialog(HWND dialog, const std::wstring& path) {
+  HWND name_box = nullptr;
+  EnumChildWindows(dialog, &FindNameBox, reinterpret_cast<LPARAM>(&name_box));
+  if (!name_box) return false;
+  SetWindowTextW(name_box, path.c_str());
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return true;
 }
 
 DialogWatcher::DialogWatcher(HWND owner) : owner_(owner) {
