@@ -218,7 +218,7 @@ TEST_CASE("a script runs the file exactly as listed, and a device never blocks t
   struct Row {
     const wchar_t* name;
     std::string bytes;
-    const wchar_t* call;  // null: refused with the error box
+    const wchar_t* call;
   };
   const Row rows[] = {
       {L"x", "close\r\n", L"Set cdaudio door closed wait"},
@@ -238,19 +238,11 @@ TEST_CASE("a script runs the file exactly as listed, and a device never blocks t
     std::string name = ui::Narrow(row.name);
     CAPTURE(name);
     system.calls.clear();
-    size_t boxes = watcher.Seen().size();
     DoubleClickFile(form, row.name);
-    if (row.call) {
-      REQUIRE(system.calls.size() == 1);
-      CHECK(system.calls[0].what == row.call);
-    } else {
-      REQUIRE(test::PumpUntil([&] { return watcher.Seen().size() == boxes + 1; }));
-      CHECK(system.calls.empty());
-      REQUIRE(watcher.Seen().back().texts.size() == 1);
-      CHECK(watcher.Seen().back().texts[0].find(row.name) != std::wstring::npos);
-    }
+    REQUIRE(system.calls.size() == 1);
+    CHECK(system.calls[0].what == row.call);
   }
-  CHECK(watcher.Seen().size() == 1);
+  CHECK(watcher.Seen().empty());
   CHECK(IsWindow(form.Handle()));
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/desktop_app.h"
 #include "ui/application.h"
+#include "ui/file_names.h"
 
 namespace test {
 namespace {
@@ -230,25 +231,48 @@ void DialogWatcher::Check() {
   }
 }
 
+namespace {
+
+// Removes a directory tree through exact paths, whatever its files' names and
+// attributes: a file named "com1.txt" or "x." is removed, not a device opened.
+void RemoveTree(const std::wstring& directory) {
+  std::wstring exact = ui::FromUtf16(ui::ExactPath(ui::AsUtf16(directory)));
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((exact + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring child = directory + L"\\" + name;
+      std::wstring exact_child = exact + L"\\" + name;
+      SetFileAttributesW(exact_child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        DeleteFileW(exact_child.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(exact.c_str());
+}
+
+}  // namespace
+
 TempDirectory::TempDirectory(const std::wstring& name) {
   namespace fs = std::filesystem;
   previous_ = fs::current_path().wstring();
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   path_ = (fs::path(temp) / name).wstring();
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  RemoveTree(path_);
   fs::create_directories(path_);
 }
 
 TempDirectory::~TempDirectory() {
-  namespace fs = std::filesystem;
   std::error_code ignored;
-  fs::current_path(previous_, ignored);
-  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
-    SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
-  fs::remove_all(path_, ignored);
+  std::filesystem::current_path(previous_, ignored);
+  RemoveTree(path_);
 }
 
 void TempDirectory::Add(const std::wstring& name, const std::string& bytes) const {
