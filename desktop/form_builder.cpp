@@ -232,7 +232,6 @@ class Builder {
     options.hide_selection = settings.Parsed("hideselection", ParseBool).value_or(false);
     options.auto_navigate = settings.Parsed("autonavigate", ParseBool).value_or(true);
     options.auto_context_menu = settings.Parsed("autocontextmenu", ParseBool).value_or(true);
-    options.auto_refresh = settings.Parsed("autorefresh", ParseBool).value_or(false);
     view->Create(parent, Bounds(element, settings), Visible(settings), options);
     return view;
   }

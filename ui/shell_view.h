@@ -30,7 +30,6 @@ class ShellView : public WinControl {
     bool hide_selection = false;     // false: the selection stays visible without the focus
     bool auto_navigate = true;       // double-click: open a folder in place, or have the shell open the item
     bool auto_context_menu = true;   // the shell's own context menus on items
-    bool auto_refresh = false;       // no watching of the folder for changes
   };
 
   using WinControl::WinControl;
@@ -70,9 +69,10 @@ class ShellView : public WinControl {
   void GetDisplayInfo(NMLVDISPINFOW& info) const;
   void Activate(int index);
   bool BeginRename(int index);
-  void EndRename(int index, const wchar_t* new_name);
-  HRESULT RenameInOwnFolder(PCUITEMID_CHILD item, const std::wstring& name, OwnedPidl& renamed) const;
-  std::wstring ParsingNameIn(PCIDLIST_ABSOLUTE absolute) const;
+  void EndRename(int index, const std::wstring& typed);
+  void RefuseRename(const std::wstring& old_name, const std::wstring& typed, const std::wstring& why);
+  HRESULT Rename(PCUITEMID_CHILD item, const std::wstring& name, std::wstring& new_parsing_name) const;
+  bool ReplaceItem(int index, const std::wstring& parsing_name);
   void ShowContextMenu(LPARAM screen_point);
   bool ForwardMenuMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 

@@ -1,0 +1,27 @@
+// What the shell view's source files share and nothing else needs.
+#pragma once
+
+#include <shlobj.h>
+
+#include <string>
+
+#include "ui/shell_view.h"
+
+namespace ui::shell_view {
+
+// Work done after the list view has finished the notification that asked for it.
+constexpr UINT kActivateItem = WM_APP + 1;
+constexpr UINT kReportRefusal = WM_APP + 2;
+constexpr UINT kRefreshView = WM_APP + 3;
+
+inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
+
+// The text of a STRRET, which it frees.
+std::wstring TakeString(STRRET& value, PCUITEMID_CHILD item);
+// An item's name as one folder gives it; empty when the folder cannot say.
+std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags);
+// Copies of PIDLs, owned by the caller.
+OwnedPidl Clone(PCUIDLIST_RELATIVE pidl);
+OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item);
+
+}  // namespace ui::shell_view
