@@ -13,6 +13,19 @@ namespace {
 constexpr wchar_t kShellViewClass[] = L"TarvelloShellView";
 constexpr UINT_PTR kListId = 1;
 
+// The shell folder of an absolute PIDL: the Desktop's own for the empty one.
+ComPtr<IShellFolder> BindFolder(PCIDLIST_ABSOLUTE pidl) {
+  ComPtr<IShellFolder> desktop;
+  ThrowIfFailed(SHGetDesktopFolder(&desktop), L"Cannot open the Desktop folder");
+  if (ILIsEmpty(pidl)) return desktop;
+  ComPtr<IShellFolder> folder;
+  HRESULT result = desktop->BindToObject(pidl, nullptr, IID_PPV_ARGS(&folder));
+  if (FAILED(result)) {
+    ThrowSystemError(L"Cannot open the folder \"" + shell_view::FolderName(pidl) + L"\"", static_cast<DWORD>(result));
+  }
+  return folder;
+}
+
 }  // namespace
 
 ShellView::~ShellView() {
@@ -44,28 +57,36 @@ void ShellView::Create(WinControl& parent, RECT bounds, bool visible, const Opti
 
 // The shell and its icons are asked for only when the view first comes on
 // screen, so a desktop that never shows the file manager never pays for them.
+// The read is posted: it comes after the showing is over, and its failure is
+// reported from a message of this view's own.
 void ShellView::OnShowing() {
-  if (opened_) return;
-  opened_ = true;
-  OwnedPidl desktop;
+  if (!opened_) PostMessageW(Handle(), shell_view::kOpenRoot, 0, 0);
+}
+
+// Until it succeeds the view stays unread, so the next showing (or F5) tries again.
+void ShellView::OpenRoot() {
+  if (opened_ || !list_) return;
+  OwnedPidl root;
   {
     PIDLIST_ABSOLUTE pidl = nullptr;
-    ThrowIfFailed(SHGetFolderLocation(nullptr, CSIDL_DESKTOP, nullptr, 0, &pidl), L"Cannot find the Desktop folder");
-    desktop.reset(pidl);
+    HRESULT result = root_.empty() ? SHGetFolderLocation(nullptr, CSIDL_DESKTOP, nullptr, 0, &pidl)
+                                   : SHParseDisplayName(root_.c_str(), nullptr, &pidl, 0, nullptr);
+    root.reset(pidl);
+    ThrowIfFailed(result, root_.empty() ? std::wstring(L"Cannot find the Desktop folder")
+                                        : L"Cannot find the folder \"" + root_ + L"\"");
   }
   // The system's image lists are shared by every program: the view shows them, never destroys them.
   SHFILEINFOW info{};
-  auto large = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(reinterpret_cast<const wchar_t*>(desktop.get()), 0, &info,
+  auto large = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(reinterpret_cast<const wchar_t*>(root.get()), 0, &info,
                                                            sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_LARGEICON));
-  auto small = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(reinterpret_cast<const wchar_t*>(desktop.get()), 0, &info,
+  auto small = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(reinterpret_cast<const wchar_t*>(root.get()), 0, &info,
                                                            sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
   if (!large) throw Error(L"Cannot get the system's icons for " + Name());
   ListView_SetImageList(list_, large, LVSIL_NORMAL);
   if (small) ListView_SetImageList(list_, small, LVSIL_SMALL);
 
-  ComPtr<IShellFolder> desktop_folder;
-  ThrowIfFailed(SHGetDesktopFolder(&desktop_folder), L"Cannot open the Desktop folder");
-  ShowFolder(std::move(desktop), std::move(desktop_folder));
+  ComPtr<IShellFolder> folder = BindFolder(root.get());
+  opened_ = ShowFolder(std::move(root), std::move(folder));
 }
 
 void ShellView::SetFont(HFONT font) {
@@ -76,33 +97,22 @@ void ShellView::SetFont(HFONT font) {
 // ---- Navigation ----
 
 void ShellView::BrowseTo(PCIDLIST_ABSOLUTE folder) {
-  ComPtr<IShellFolder> desktop;
-  ThrowIfFailed(SHGetDesktopFolder(&desktop), L"Cannot open the Desktop folder");
-  ComPtr<IShellFolder> target;
-  if (ILIsEmpty(folder)) {
-    target = desktop;
-  } else {
-    ThrowIfFailed(desktop->BindToObject(folder, nullptr, IID_PPV_ARGS(&target)), L"Cannot open the folder");
-  }
-  OwnedPidl copy(ILCloneFull(folder));
-  if (!copy) throw std::bad_alloc();
-  ShowFolder(std::move(copy), std::move(target));
+  ComPtr<IShellFolder> target = BindFolder(folder);
+  ShowFolder(shell_view::Clone(folder), std::move(target));
 }
 
 void ShellView::BrowseUp() {
   if (!folder_pidl_ || ILIsEmpty(folder_pidl_.get())) return;
-  OwnedPidl parent(ILCloneFull(folder_pidl_.get()));
-  if (!parent) throw std::bad_alloc();
+  OwnedPidl parent = shell_view::Clone(folder_pidl_.get());
   ILRemoveLastID(parent.get());
   BrowseTo(parent.get());
 }
 
 void ShellView::Refresh() {
+  if (!folder_pidl_) return OpenRoot();
   std::vector<std::wstring> selected;
   for (int index : SelectedIndexes()) selected.push_back(DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING));
-  OwnedPidl same(ILCloneFull(folder_pidl_.get()));
-  if (!same) throw std::bad_alloc();
-  ShowFolder(std::move(same), folder_);
+  if (!ShowFolder(shell_view::Clone(folder_pidl_.get()), folder_)) return;
   int count = ListView_GetItemCount(list_);
   for (int index = 0; index < count; ++index) {
     std::wstring name = DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING);
@@ -114,16 +124,16 @@ void ShellView::Refresh() {
 
 // A folder opens in this view; anything else is opened by the shell, as a double-click on the desktop would.
 void ShellView::Activate(int index) {
-  PCUITEMID_CHILD item = ItemPidl(index);
-  if (!item) return;
-  OwnedPidl absolute = shell_view::Combine(folder_pidl_.get(), item);
-  if (Attributes(item, SFGAO_FOLDER)) {
+  PCUITEMID_CHILD shown = ItemPidl(index);
+  if (!shown) return;
+  // Copies: the shell may run a message loop in which the list item goes.
+  OwnedPidl item = shell_view::Clone(shown);
+  OwnedPidl absolute = shell_view::Combine(folder_pidl_.get(), item.get());
+  std::wstring name = DisplayName(item.get(), SHGDN_INFOLDER);
+  if (Attributes(item.get(), SFGAO_FOLDER)) {
     ComPtr<IShellFolder> folder;
-    HRESULT result = folder_->BindToObject(item, nullptr, IID_PPV_ARGS(&folder));
-    if (FAILED(result)) {
-      ThrowSystemError(L"Cannot open the folder \"" + DisplayName(item, SHGDN_INFOLDER) + L"\"",
-                       static_cast<DWORD>(result));
-    }
+    HRESULT result = folder_->BindToObject(item.get(), nullptr, IID_PPV_ARGS(&folder));
+    if (FAILED(result)) ThrowSystemError(L"Cannot open the folder \"" + name + L"\"", static_cast<DWORD>(result));
     ShowFolder(std::move(absolute), std::move(folder));
     return;
   }
@@ -136,7 +146,7 @@ void ShellView::Activate(int index) {
   if (!ShellExecuteExW(&execute)) {
     DWORD error = GetLastError();
     if (error == ERROR_CANCELLED) return;
-    ThrowSystemError(L"Cannot open \"" + DisplayName(item, SHGDN_INFOLDER) + L"\"", error);
+    ThrowSystemError(L"Cannot open \"" + name + L"\"", error);
   }
 }
 
@@ -216,6 +226,9 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!text.empty()) throw Error(text);
       return 0;
     }
+    case shell_view::kOpenRoot:
+      OpenRoot();
+      return 0;
     case shell_view::kRefreshView:
       if (list_) Refresh();
       return 0;

@@ -43,11 +43,13 @@ class ShellView : public WinControl {
   // The items' names as shown, in view order.
   std::vector<std::wstring> ItemNames() const;
 
+  // The folder shown when the view first comes on screen, by its parsing name; the Desktop when empty.
+  void SetRoot(std::wstring parsing_name) { root_ = std::move(parsing_name); }
   // Shows another folder, given by its absolute PIDL; the shown folder stays when it cannot be read.
   void BrowseTo(PCIDLIST_ABSOLUTE folder);
   // Shows the parent of the shown folder; nothing at the Desktop.
   void BrowseUp();
-  // Reads the shown folder again, keeping the selected items that still exist.
+  // Reads the shown folder again, keeping the selected items that still exist; reads the root when none is shown yet.
   void Refresh();
 
   void SetFont(HFONT font) override;
@@ -64,20 +66,24 @@ class ShellView : public WinControl {
   SFGAOF Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const;
   std::vector<int> SelectedIndexes() const;
 
-  void ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder);
+  void OpenRoot();
+  bool ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder);
   bool ListNotify(NMHDR& header, LRESULT& result);
   void GetDisplayInfo(NMLVDISPINFOW& info) const;
   void Activate(int index);
   bool BeginRename(int index);
   void EndRename(int index, const std::wstring& typed);
   void RefuseRename(const std::wstring& old_name, const std::wstring& typed, const std::wstring& why);
-  HRESULT Rename(PCUITEMID_CHILD item, const std::wstring& name, std::wstring& new_parsing_name) const;
+  HRESULT Rename(IShellFolder& folder, PCUITEMID_CHILD item, const std::wstring& name,
+                 std::wstring& new_parsing_name) const;
   bool ReplaceItem(int index, const std::wstring& parsing_name);
   void ShowContextMenu(LPARAM screen_point);
   bool ForwardMenuMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
   Options options_;
-  bool opened_ = false;  // the Desktop has been read
+  std::wstring root_;
+  bool opened_ = false;   // the root has been read
+  unsigned generation_ = 0;  // counts the folders shown, so work begun on one is not applied to the next
   HWND list_ = nullptr;
   OwnedPidl folder_pidl_;             // absolute
   ComPtr<IShellFolder> folder_;

@@ -13,6 +13,7 @@ namespace ui::shell_view {
 constexpr UINT kActivateItem = WM_APP + 1;
 constexpr UINT kReportRefusal = WM_APP + 2;
 constexpr UINT kRefreshView = WM_APP + 3;
+constexpr UINT kOpenRoot = WM_APP + 4;
 
 inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
 
@@ -20,6 +21,8 @@ inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
 std::wstring TakeString(STRRET& value, PCUITEMID_CHILD item);
 // An item's name as one folder gives it; empty when the folder cannot say.
 std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags);
+// A folder's name as the user knows it.
+std::wstring FolderName(PCIDLIST_ABSOLUTE folder);
 // Copies of PIDLs, owned by the caller.
 OwnedPidl Clone(PCUIDLIST_RELATIVE pidl);
 OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item);

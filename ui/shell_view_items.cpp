@@ -26,6 +26,14 @@ std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags) {
   return TakeString(name, item);
 }
 
+std::wstring FolderName(PCIDLIST_ABSOLUTE folder) {
+  wchar_t* name = nullptr;
+  if (FAILED(SHGetNameFromIDList(folder, SIGDN_NORMALDISPLAY, &name)) || !name) return {};
+  std::wstring result(name);
+  CoTaskMemFree(name);
+  return result;
+}
+
 OwnedPidl Clone(PCUIDLIST_RELATIVE pidl) {
   OwnedPidl copy(ILClone(pidl));
   if (!copy) throw std::bad_alloc();
@@ -126,17 +134,16 @@ std::vector<std::wstring> ShellView::ItemNames() const {
 }
 
 // Reads the whole folder before touching the list, so a folder that cannot be
-// read leaves the shown one as it was.
-void ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
+// read leaves the shown one as it was. False: the user cancelled the reading.
+bool ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
+  auto fail = [&](HRESULT result) {
+    ThrowSystemError(L"Cannot read the folder \"" + shell_view::FolderName(pidl.get()) + L"\"",
+                     static_cast<DWORD>(result));
+  };
   ComPtr<IEnumIDList> enumerator;
   HRESULT result = folder->EnumObjects(Handle(), SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator);
-  if (result == kCancelled) return;  // the shell has already told the user
-  if (FAILED(result)) {
-    wchar_t* name = nullptr;
-    std::wstring shown = SUCCEEDED(SHGetNameFromIDList(pidl.get(), SIGDN_NORMALDISPLAY, &name)) ? name : L"";
-    CoTaskMemFree(name);
-    ThrowSystemError(L"Cannot read the folder \"" + shown + L"\"", static_cast<DWORD>(result));
-  }
+  if (result == kCancelled) return false;  // the shell has already told the user
+  if (FAILED(result)) fail(result);
   std::vector<OwnedPidl> children;
   // S_FALSE: nothing to list, and no enumerator to ask.
   if (result == S_OK && enumerator) {
@@ -147,9 +154,10 @@ void ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
       if (result != S_OK || !child) break;
       children.emplace_back(child);
     }
-    if (FAILED(result)) ThrowSystemError(L"Cannot read the folder", static_cast<DWORD>(result));
+    if (FAILED(result)) fail(result);
   }
 
+  ++generation_;
   NoRedrawScope no_redraw(list_);
   ListView_DeleteAllItems(list_);
   folder_ = std::move(folder);
@@ -169,6 +177,7 @@ void ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
   ListView_SortItems(list_, &CompareItems, reinterpret_cast<LPARAM>(folder_.Get()));
   if (index > 0) ListView_SetItemState(list_, 0, LVIS_FOCUSED, LVIS_FOCUSED);
   ListView_EnsureVisible(list_, 0, FALSE);
+  return true;
 }
 
 // Puts the item the shown folder finds by this name in the place of the one at the index.

@@ -3,6 +3,8 @@
 #include <shlobj.h>
 #include <windowsx.h>
 
+#include <vector>
+
 #include "ui/error.h"
 #include "ui/handles.h"
 #include "ui/shell_view.h"
@@ -38,17 +40,20 @@ void ShellView::ShowContextMenu(LPARAM screen_point) {
   if (clicked < 0) return;
 
   // The menu concerns the whole selection when the clicked item is part of it.
-  std::vector<PCUITEMID_CHILD> items;
+  // Copies, as the shell may run a message loop in which the list's items go.
+  std::vector<OwnedPidl> copies;
   bool clicked_selected = ListView_GetItemState(list_, clicked, LVIS_SELECTED) != 0;
-  if (clicked_selected) {
-    for (int index : SelectedIndexes()) items.push_back(ItemPidl(index));
-  } else {
-    items.push_back(ItemPidl(clicked));
+  for (int index : clicked_selected ? SelectedIndexes() : std::vector<int>{clicked}) {
+    if (PCUITEMID_CHILD item = ItemPidl(index)) copies.push_back(shell_view::Clone(item));
   }
+  if (copies.empty()) return;
+  std::vector<PCUITEMID_CHILD> items;
+  for (const OwnedPidl& copy : copies) items.push_back(copy.get());
+  ComPtr<IShellFolder> folder = folder_;
   std::wstring clicked_name = DisplayName(ItemPidl(clicked), SHGDN_INFOLDER);
 
   ComPtr<IContextMenu> menu;
-  HRESULT result = folder_->GetUIObjectOf(Handle(), static_cast<UINT>(items.size()), items.data(), IID_IContextMenu,
+  HRESULT result = folder->GetUIObjectOf(Handle(), static_cast<UINT>(items.size()), items.data(), IID_IContextMenu,
                                           nullptr, reinterpret_cast<void**>(menu.GetAddressOf()));
   if (FAILED(result)) ThrowSystemError(L"Cannot show the menu of \"" + clicked_name + L"\"", static_cast<DWORD>(result));
   OwnedMenu popup(CreatePopupMenu());

@@ -30,39 +30,48 @@ bool ShellView::BeginRename(int index) {
 // Checks the typed name, has the shell rename the item, then puts the renamed
 // item in the old one's place; when it cannot be found again the folder is read anew.
 void ShellView::EndRename(int index, const std::wstring& typed) {
-  PCUITEMID_CHILD item = ItemPidl(index);
-  if (!item || typed == DisplayName(item, kEditingName)) return;
-  std::wstring old_name = DisplayName(item, SHGDN_INFOLDER);
+  PCUITEMID_CHILD shown = ItemPidl(index);
+  if (!shown || typed == DisplayName(shown, kEditingName)) return;
+  std::wstring old_name = DisplayName(shown, SHGDN_INFOLDER);
   if (typed.find_first_not_of(L' ') == std::wstring::npos) {
     return RefuseRename(old_name, typed, L"a name cannot be empty.");
   }
-  if (Attributes(item, SFGAO_FILESYSTEM) && typed.find_first_of(kInvalidNameCharacters) != std::wstring::npos) {
+  if (Attributes(shown, SFGAO_FILESYSTEM) && typed.find_first_of(kInvalidNameCharacters) != std::wstring::npos) {
     return RefuseRename(old_name, typed, L"a file name cannot contain any of the characters \\ / : * ? \" < > |");
   }
+  // The shell may run a message loop while it renames, in which the list item
+  // or the shown folder can go: it works on copies of both.
+  OwnedPidl item = shell_view::Clone(shown);
+  ComPtr<IShellFolder> folder = folder_;
+  unsigned generation = generation_;
   std::wstring new_name;
-  HRESULT result = Rename(item, typed, new_name);
+  HRESULT result = Rename(*folder.Get(), item.get(), typed, new_name);
   if (result == kCancelled) return;  // the shell has asked or told the user already
   if (FAILED(result)) return RefuseRename(old_name, typed, SystemMessage(static_cast<DWORD>(result)));
-  if (!ReplaceItem(index, new_name)) PostMessageW(Handle(), shell_view::kRefreshView, 0, 0);
+  if (generation != generation_ || !ReplaceItem(index, new_name)) PostMessageW(Handle(), shell_view::kRefreshView, 0, 0);
 }
 
 // The list view is still inside its edit here: the refusal is reported once the edit is over.
 void ShellView::RefuseRename(const std::wstring& old_name, const std::wstring& typed, const std::wstring& why) {
   pending_error_ = L"Cannot rename \"" + old_name + L"\" to \"" + typed + L"\": " + why;
+  if (pending_error_.back() != L'.') pending_error_ += L'.';
   PostMessageW(Handle(), shell_view::kReportRefusal, 0, 0);
 }
 
 // Renames through the shown folder or, when that one leaves it to the folder
 // holding the file (a Desktop that merges several folders, say), through that
 // one. Gives back the name by which a folder now finds the item.
-HRESULT ShellView::Rename(PCUITEMID_CHILD item, const std::wstring& name, std::wstring& new_parsing_name) const {
-  ComPtr<IShellFolder> renamer = folder_;
+HRESULT ShellView::Rename(IShellFolder& folder, PCUITEMID_CHILD item, const std::wstring& name,
+                          std::wstring& new_parsing_name) const {
+  ComPtr<IShellFolder> renamer(&folder);
   PCUITEMID_CHILD child = item;
   OwnedPidl full_path;  // keeps `child` alive when it points into it
   PITEMID_CHILD renamed = nullptr;
-  HRESULT result = folder_->SetNameOf(Handle(), item, name.c_str(), kEditingName, &renamed);
-  if ((result == E_FAIL || result == E_NOTIMPL) && Attributes(item, SFGAO_FILESYSTEM)) {
-    std::wstring path = DisplayName(item, SHGDN_FORPARSING);
+  HRESULT result = folder.SetNameOf(Handle(), item, name.c_str(), kEditingName, &renamed);
+  SFGAOF attributes = SFGAO_FILESYSTEM;
+  if ((result == E_FAIL || result == E_NOTIMPL) && SUCCEEDED(folder.GetAttributesOf(1, &item, &attributes)) &&
+      (attributes & SFGAO_FILESYSTEM)) {
+    std::wstring path = NameIn(folder, item, SHGDN_FORPARSING);
     PIDLIST_ABSOLUTE absolute = nullptr;
     result = SHParseDisplayName(path.c_str(), nullptr, &absolute, 0, nullptr);
     if (FAILED(result)) return result;

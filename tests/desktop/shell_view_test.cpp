@@ -8,6 +8,7 @@
 
 #include "test_support.h"
 #include "ui/application.h"
+#include "ui/error.h"
 #include "ui/shell_view.h"
 
 namespace {
@@ -324,6 +325,91 @@ TEST_CASE("a right click on an item opens the shell's own context menu for it") 
   CHECK(Exists(fixture.Path(kFileA)));
   CHECK(IsWindow(form.Handle()));
   CHECK_FALSE(ui::Application::Get().Terminated());
+}
+
+TEST_CASE("a root that cannot be read is reported in words and read again on the next showing or F5") {
+  DesktopFixture fixture;
+  const std::wstring missing = fixture.Path(std::wstring(kPrefix) + L"later");
+  enum class Retry { ShowAgain, F5 };
+  for (Retry retry : {Retry::ShowAgain, Retry::F5}) {
+    CAPTURE(static_cast<int>(retry));
+    test::Desktop desktop;
+    TForm1& form = *desktop;
+    ui::ShellView& view = ViewOf(form);
+    view.SetRoot(missing);
+    {
+      test::DialogWatcher watcher(form.Handle());
+      OpenFileManager(form);
+      REQUIRE(test::PumpUntil([&] { return !watcher.Seen().empty(); }));
+      REQUIRE_FALSE(watcher.Seen()[0].texts.empty());
+      std::wstring text;
+      for (const std::wstring& line : watcher.Seen()[0].texts) text += line;
+      CAPTURE(ui::Narrow(text));
+      CHECK(text.find(L"Cannot find the folder \"" + missing + L"\"") != std::wstring::npos);
+      CHECK(text.find(L"0x") == std::wstring::npos);
+      CHECK(view.FolderName().empty());
+      CHECK(view.ItemNames().empty());
+    }
+    REQUIRE(CreateDirectoryW(missing.c_str(), nullptr));
+    WriteSmallFile(missing + L"\\" + kInner);
+    test::DialogWatcher watcher(form.Handle());
+    if (retry == Retry::ShowAgain) {
+      test::Click(*form.CheckBox6);
+      OpenFileManager(form);
+    } else {
+      view.SetFocus();
+      test::PressKey(VK_F5);
+    }
+    CHECK(test::PumpUntil([&] { return view.FolderName() == missing; }));
+    CHECK(view.ItemNames() == std::vector<std::wstring>{kInner});
+    CHECK(watcher.Seen().empty());
+    DeleteFileW((missing + L"\\" + kInner).c_str());
+    RemoveDirectoryW(missing.c_str());
+  }
+}
+
+TEST_CASE("F5 reads the shown folder again and keeps the selection") {
+  DesktopFixture fixture;
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  ui::ShellView& view = ViewOf(form);
+  OpenFileManager(form);
+  const std::wstring added = std::wstring(kPrefix) + L"added.txt";
+  REQUIRE(IndexOf(view, added) < 0);
+  WriteSmallFile(fixture.Path(added));
+
+  test::DialogWatcher watcher(form.Handle());
+  test::Click(ItemPoint(view, IndexOf(view, kFileC)));
+  test::PressKey(VK_F5);
+  CHECK(test::PumpUntil([&] { return IndexOf(view, added) >= 0; }));
+  test::Pump(100);
+  CHECK(watcher.Seen().empty());
+  int selected = ListView_GetNextItem(view.ListHandle(), -1, LVNI_SELECTED);
+  CHECK(selected == IndexOf(view, kFileC));
+  CHECK(ListView_GetNextItem(view.ListHandle(), selected, LVNI_SELECTED) == -1);
+}
+
+TEST_CASE("failures are told in words, never as a bare code") {
+  struct Row {
+    DWORD code;
+    const wchar_t* expected;  // nullptr: any words will do
+  };
+  const Row rows[] = {
+      {0x88982F07, nullptr},                                   // a picture of an unknown format
+      {static_cast<DWORD>(E_FAIL), nullptr},
+      {0x8BADF00D, L"the system gave no reason"},              // a code nobody knows
+  };
+  for (const Row& row : rows) {
+    CAPTURE(row.code);
+    std::wstring text = ui::SystemMessage(row.code);
+    CAPTURE(ui::Narrow(text));
+    CHECK_FALSE(text.empty());
+    CHECK(text.find(L"0x") == std::wstring::npos);
+    if (row.expected) CHECK(text == row.expected);
+  }
+  // A Win32 error wrapped in an HRESULT reads as the error itself.
+  CHECK(ui::SystemMessage(static_cast<DWORD>(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED))) ==
+        ui::SystemMessage(ERROR_ACCESS_DENIED));
 }
 
 }  // TEST_SUITE
