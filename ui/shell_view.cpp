@@ -43,7 +43,8 @@ void ShellView::Create(WinControl& parent, RECT bounds, bool visible, const Opti
   // Later siblings lie above earlier ones.
   SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON | LVS_AUTOARRANGE | LVS_SHAREIMAGELISTS;
+  DWORD style =
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON | LVS_AUTOARRANGE | LVS_SHAREIMAGELISTS | LVS_OWNERDATA;
   if (!options.read_only) style |= LVS_EDITLABELS;
   if (!options.hide_selection) style |= LVS_SHOWSELALWAYS;
   RECT client;
@@ -112,11 +113,11 @@ void ShellView::Refresh() {
   if (!folder_pidl_) return OpenRoot();
   std::vector<std::wstring> selected;
   for (int index : SelectedIndexes()) selected.push_back(DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING));
-  if (!ShowFolder(shell_view::Clone(folder_pidl_.get()), folder_)) return;
-  int count = ListView_GetItemCount(list_);
-  for (int index = 0; index < count; ++index) {
+  if (!ShowFolder(shell_view::Clone(folder_pidl_.get()), folder_) || selected.empty()) return;
+  std::sort(selected.begin(), selected.end());
+  for (int index = 0; index < static_cast<int>(items_.size()); ++index) {
     std::wstring name = DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING);
-    if (std::find(selected.begin(), selected.end(), name) != selected.end()) {
+    if (std::binary_search(selected.begin(), selected.end(), name)) {
       ListView_SetItemState(list_, index, LVIS_SELECTED, LVIS_SELECTED);
     }
   }
@@ -158,11 +159,8 @@ bool ShellView::ListNotify(NMHDR& header, LRESULT& result) {
     case LVN_GETDISPINFOW:
       GetDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header));
       return true;
-    case LVN_DELETEITEM:
-      CoTaskMemFree(reinterpret_cast<ITEMIDLIST*>(reinterpret_cast<NMLISTVIEW&>(header).lParam));
-      return true;
-    case LVN_DELETEALLITEMS:
-      result = FALSE;  // one LVN_DELETEITEM per item, so that each PIDL is freed
+    case LVN_ODFINDITEMW:
+      result = FindItem(reinterpret_cast<NMLVFINDITEMW&>(header));
       return true;
     case LVN_ITEMACTIVATE:
       if (options_.auto_navigate) {
@@ -229,6 +227,9 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case shell_view::kOpenRoot:
       OpenRoot();
       return 0;
+    case shell_view::kIconsFound:
+      TakeIcons();
+      return 0;
     case shell_view::kRefreshView:
       if (list_) Refresh();
       return 0;
@@ -239,8 +240,8 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (list_) MoveWindow(list_, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
       break;
     case WM_DESTROY:
-      // Before the list view goes: its items' PIDLs come back through LVN_DELETEITEM.
-      if (list_) ListView_DeleteAllItems(list_);
+      // The worker is stopped while the window it posts to still exists.
+      fetcher_.reset();
       list_ = nullptr;
       break;
   }
