@@ -76,18 +76,23 @@ void ShellView::OpenRoot() {
     ThrowIfFailed(result, root_.empty() ? std::wstring(L"Cannot find the Desktop folder")
                                         : L"Cannot find the folder \"" + root_ + L"\"");
   }
-  // The system's image lists are shared by every program: the view shows them, never destroys them.
+  ComPtr<IShellFolder> folder = BindFolder(root.get());
+  ShowFolder(std::move(root), std::move(folder));
+}
+
+// The system's image lists are shared by every program: the view shows them, never destroys them.
+void ShellView::UseSystemImageLists() {
+  if (ListView_GetImageList(list_, LVSIL_NORMAL)) return;
   SHFILEINFOW info{};
-  auto large = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(reinterpret_cast<const wchar_t*>(root.get()), 0, &info,
-                                                           sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_LARGEICON));
-  auto small = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(reinterpret_cast<const wchar_t*>(root.get()), 0, &info,
-                                                           sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  auto large = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(L"file", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_LARGEICON));
+  auto small = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(L"file", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
   if (!large) throw Error(L"Cannot get the system's icons for " + Name());
   ListView_SetImageList(list_, large, LVSIL_NORMAL);
   if (small) ListView_SetImageList(list_, small, LVSIL_SMALL);
-
-  ComPtr<IShellFolder> folder = BindFolder(root.get());
-  opened_ = ShowFolder(std::move(root), std::move(folder));
 }
 
 void ShellView::SetFont(HFONT font) {

@@ -75,6 +75,7 @@ class ShellView : public WinControl {
   std::vector<int> SelectedIndexes() const;
 
   void OpenRoot();
+  void UseSystemImageLists();
   bool ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder);
   void FetchIcons();
   void TakeIcons();
@@ -93,7 +94,7 @@ class ShellView : public WinControl {
 
   Options options_;
   std::wstring root_;
-  bool opened_ = false;   // the root has been read
+  bool opened_ = false;   // a folder has been read
   unsigned generation_ = 0;  // counts the folders shown, so work begun on one is not applied to the next
   HWND list_ = nullptr;
   OwnedPidl folder_pidl_;             // absolute

@@ -184,6 +184,7 @@ bool ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
     if (FAILED(result)) fail(result);
   }
   children = SortedAsTheShellDoes(*folder.Get(), std::move(children));
+  UseSystemImageLists();
 
   ++generation_;
   std::vector<Item> items(children.size());
@@ -201,6 +202,7 @@ bool ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
   }
   if (!items_.empty()) ListView_SetItemState(list_, 0, LVIS_FOCUSED, LVIS_FOCUSED);
   ListView_EnsureVisible(list_, 0, FALSE);
+  opened_ = true;  // whichever folder came first, the root is not read over it
   FetchIcons();
   return true;
 }
