@@ -189,7 +189,8 @@ bool ShellView::ListNotify(NMHDR& header, LRESULT& result) {
       } else if (key == VK_BACK && options_.auto_navigate) {
         BrowseUp();
       } else if (key == VK_F5) {
-        Refresh();
+        // Once the list view is out of its key handling: the reading replaces every item.
+        PostMessageW(Handle(), shell_view::kRefreshView, 0, 0);
       }
       return true;
     }
