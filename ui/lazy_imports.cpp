@@ -64,6 +64,7 @@ TARVELLO_LAZY_IMPORT(L"shell32.dll", WINBOOL, ShellExecuteExW, 4, (SHELLEXECUTEI
 TARVELLO_LAZY_IMPORT(L"shell32.dll", HINSTANCE, ShellExecuteW, 24,
                      (HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show),
                      (owner, operation, file, parameters, directory, show))
+TARVELLO_LAZY_IMPORT(L"shlwapi.dll", LPWSTR, PathFindExtensionW, 4, (LPCWSTR path), (path))
 TARVELLO_LAZY_IMPORT(L"shlwapi.dll", HRESULT, StrRetToStrW, 12, (STRRET * value, LPCITEMIDLIST pidl, LPWSTR* text),
                      (value, pidl, text))
 TARVELLO_LAZY_IMPORT(L"winmm.dll", MCIERROR, mciSendStringW, 16,
