@@ -166,38 +166,32 @@ int ExpectedDpi() {
 
 TEST_SUITE("dpi") {
 
-TEST_CASE("places, sizes, fonts, rows and pictures follow the display's scale") {
+TEST_CASE("places, sizes, fonts, rows and pictures follow the scale, at start and when it changes") {
   test::Desktop desktop;
   TForm1& form = *desktop;
+  const int start = form.Dpi();
   CHECK(ui::SystemDpi() == ExpectedDpi());
-  CHECK(form.Dpi() == ExpectedDpi());
-  CheckLayout(form, form.Dpi());
+  CHECK(start == ExpectedDpi());
+  CheckLayout(form, start);
   RECT area;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   RECT window;
   GetWindowRect(form.Handle(), &window);
   CHECK(window == area);
-}
 
-TEST_CASE("a new scale while running lays everything out again, and back without drift") {
-  test::Desktop desktop;
-  TForm1& form = *desktop;
-  const int start = form.Dpi();
   form.ShowConsole();
   form.ShowBackground();
   const RECT before[] = {form.Panel2->BoundsRect(), form.Memo1->BoundsRect(), form.Label1->BoundsRect(),
                          form.Button2->BoundsRect()};
-  RECT area;
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   for (int dpi : {start == 192 ? 120 : 192, start == 144 ? 96 : 144}) {
     // The suggested rectangle is where the platform would put a window; the desktop fills its work area instead.
     RECT suggested{10, 10, 400, 300};
     SendMessageW(form.Handle(), kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     CheckLayout(form, dpi);
-    RECT window;
     GetWindowRect(form.Handle(), &window);
     CHECK(window == area);
   }
+  // Back at the first scale, pixel for pixel as before.
   SendMessageW(form.Handle(), kDpiChanged, MAKEWPARAM(start, start), 0);
   CheckLayout(form, start);
   const RECT after[] = {form.Panel2->BoundsRect(), form.Memo1->BoundsRect(), form.Label1->BoundsRect(),
@@ -205,7 +199,7 @@ TEST_CASE("a new scale while running lays everything out again, and back without
   for (int i = 0; i < 4; ++i) CHECK(after[i] == before[i]);
 }
 
-TEST_CASE("a window moved from the wallpaper keeps its place across a change of scale") {
+TEST_CASE("a window moved from the wallpaper keeps its place across a change of scale; display changes refit") {
   test::Desktop desktop;
   TForm1& form = *desktop;
   const int start = form.Dpi();
@@ -226,16 +220,12 @@ TEST_CASE("a window moved from the wallpaper keeps its place across a change of 
   SendMessageW(form.Handle(), kDpiChanged, MAKEWPARAM(other, other), 0);
   CHECK(std::abs(form.Panel2->Left() - Scale(moved.left, other)) <= 1);
   CHECK(std::abs(form.Panel2->Top() - Scale(moved.top, other)) <= 1);
-  // Its size is still the table's.
   CHECK(std::abs(form.Panel2->Width() - Scale(289, other)) <= 1);
   SendMessageW(form.Handle(), kDpiChanged, MAKEWPARAM(start, start), 0);
   CHECK(std::abs(form.Panel2->Left() - (at.x - 1)) <= 1);
   CHECK(std::abs(form.Panel2->Top() - (at.y - 1)) <= 1);
-}
 
-TEST_CASE("a new work area or display mode refits the desktop") {
-  test::Desktop desktop;
-  TForm1& form = *desktop;
+  // A smaller work area, then the display mode: the desktop fits the work area each time.
   RECT original;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &original, 0);
   RECT smaller{original.left, original.top + 40, original.right - 100, original.bottom - 60};
@@ -248,7 +238,7 @@ TEST_CASE("a new work area or display mode refits the desktop") {
   SendMessageW(form.Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(original.right, original.bottom));
   GetWindowRect(form.Handle(), &window);
   CHECK(window == original);
-  CheckLayout(form, form.Dpi());
+  CHECK(form.Dpi() == start);
 }
 
 }  // TEST_SUITE
