@@ -157,6 +157,16 @@ void CheckLayout(TForm1& form, int dpi) {
   }
 }
 
+// The awareness the platform gives the window (2: per monitor), or -1 where it has no such notion.
+int WindowAwareness(HWND hwnd) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  auto context_of = reinterpret_cast<HANDLE(WINAPI*)(HWND)>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+  auto awareness_of = reinterpret_cast<int(WINAPI*)(HANDLE)>(
+      reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+  return context_of && awareness_of ? awareness_of(context_of(hwnd)) : -1;
+}
+
 int ExpectedDpi() {
   const char* expected = std::getenv("TARVELLO_EXPECT_DPI");
   return expected ? std::atoi(expected) : ui::SystemDpi();
@@ -172,6 +182,8 @@ TEST_CASE("places, sizes, fonts, rows and pictures follow the scale, at start an
   const int start = form.Dpi();
   CHECK(ui::SystemDpi() == ExpectedDpi());
   CHECK(start == ExpectedDpi());
+  // The manifest asks for per-monitor awareness, so the platform never stretches the window as a bitmap.
+  CHECK(WindowAwareness(form.Handle()) == 2);
   CheckLayout(form, start);
   RECT area;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
