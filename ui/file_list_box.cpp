@@ -65,30 +65,36 @@ void FileListBox::OnShowing() {
   if (!loaded_) ReadDirectory();
 }
 
+// Read once; a read that fails is reported and leaves the list unread, so the
+// next showing tries again rather than passing a partial list off as whole.
 void FileListBox::ReadDirectory() {
-  loaded_ = true;
   std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
+  std::wstring failure = L"Cannot list the files of " + directory_;
   WIN32_FIND_DATAW found;
   HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                   FIND_FIRST_EX_LARGE_FETCH);
+  std::vector<Entry> items;
   if (first == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return;
-    ThrowSystemError(L"Cannot list the files of " + directory_, error);
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
+  } else {
+    OwnedFind search(first);
+    constexpr DWORD kNeverListed =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    do {
+      if (found.dwFileAttributes & kNeverListed) continue;
+      std::wstring name = found.cFileName;
+      items.push_back(Entry{name, IsProgramFileName(AsUtf16(name))});
+    } while (FindNextFileW(search.Get(), &found));
+    if (DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
   }
-  OwnedFind search(first);
-  constexpr DWORD kNeverListed =
-      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-  do {
-    if (found.dwFileAttributes & kNeverListed) continue;
-    std::wstring name = found.cFileName;
-    items_.push_back(Entry{name, IsProgramFileName(AsUtf16(name))});
-  } while (FindNextFileW(search.Get(), &found));
   // By name, as the user's language orders names, ignoring letter case.
-  std::sort(items_.begin(), items_.end(), [](const Entry& a, const Entry& b) {
+  std::sort(items.begin(), items.end(), [](const Entry& a, const Entry& b) {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.name.c_str(), static_cast<int>(a.name.size()),
                           b.name.c_str(), static_cast<int>(b.name.size())) == CSTR_LESS_THAN;
   });
+  items_ = std::move(items);
+  loaded_ = true;
   SendMessageW(Handle(), LB_SETCOUNT, items_.size(), 0);
 }
 

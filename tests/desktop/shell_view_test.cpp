@@ -283,7 +283,8 @@ TEST_CASE("renaming in place renames the file; a refused name is reported and ch
     CHECK(test::WindowText(ListView_GetEditControl(view.ListHandle())) == kFileA);
     test::TypeText(row.typed);  // replaces the whole name, which the edit starts selected
     test::PressKey(VK_RETURN);
-    test::PumpUntil([&] { return !watcher.Seen().empty(); }, row.renamed ? 300 : 3000);
+    if (!row.renamed) test::PumpUntil([&] { return !watcher.Seen().empty(); });
+    test::Settle();
 
     CHECK(ListView_GetEditControl(view.ListHandle()) == nullptr);
     CHECK(Exists(fixture.Path(kFileA)) == !row.renamed);
