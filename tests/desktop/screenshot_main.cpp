@@ -58,10 +58,11 @@ void Run(const Options& options) {
   test::ChooseMenuItem(form, *form.N2);
   test::ChooseMenuItem(form, *form.N5);
   test::ChooseMenuItem(form, *form.N3);
-  // Spread the windows out: choose each by its bare surface, then click the wallpaper.
+  // Spread the windows out: choose each by its bare surface, then click the
+  // wallpaper; points at 96 dpi, scaled as the window is.
   auto move = [&](ui::Panel& window, POINT bare, POINT to) {
-    test::Click(window, bare.x, bare.y);
-    test::Click(test::ScreenPoint(form.Panel1->Handle(), to.x + 1, to.y + 1));
+    test::Click(window, form.Scaled(bare.x), form.Scaled(bare.y));
+    test::Click(test::ScreenPoint(form.Panel1->Handle(), form.Scaled(to.x) + 1, form.Scaled(to.y) + 1));
   };
   move(*form.Panel5, {150, 27}, {560, 40});
   move(*form.Panel2, {80, 15}, {20, 320});
