@@ -51,6 +51,7 @@ class Form : public WinControl {
   // One font per face, height and character set, owned by the form.
   HFONT FontFor(const FontSpec& font);
   UINT RegisterMenuItem(MenuItem* item);
+  MenuItem* FindMenuItem(UINT id) const;
   void ClickMenuItem(UINT id);
 
   static Form* FromChild(HWND hwnd);

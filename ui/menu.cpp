@@ -32,8 +32,9 @@ void MenuItem::InsertInto(HMENU menu) {
   info.wID = id_;
   info.dwTypeData = const_cast<wchar_t*>(text_.c_str());
   if (bitmap_) {
+    // Drawn by the program: some menus put a picture with transparency on black.
     info.fMask |= MIIM_BITMAP;
-    info.hbmpItem = bitmap_.Get();
+    info.hbmpItem = HBMMENU_CALLBACK;
   }
   int position = GetMenuItemCount(menu);
   if (!InsertMenuItemW(menu, static_cast<UINT>(position), TRUE, &info)) ThrowLastError(L"Cannot add the menu item " + Name());
@@ -54,6 +55,23 @@ HMENU MenuItem::Submenu() {
     ThrowLastError(L"Cannot create the menu of " + Name());
   }
   return submenu_;
+}
+
+void MenuItem::MeasurePicture(MEASUREITEMSTRUCT& measure) const {
+  measure.itemWidth = bitmap_ ? 16 : 0;
+  measure.itemHeight = bitmap_ ? 16 : 0;
+}
+
+void MenuItem::DrawPicture(const DRAWITEMSTRUCT& draw) const {
+  if (!bitmap_) return;
+  // Blended over the background the menu has already painted, selected or not.
+  const RECT& place = draw.rcItem;
+  int x = place.left + (place.right - place.left - 16) / 2;
+  int y = place.top + (place.bottom - place.top - 16) / 2;
+  OwnedDc memory(CreateCompatibleDC(draw.hDC));
+  SelectObjectScope select(memory.Get(), bitmap_.Get());
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  GdiAlphaBlend(draw.hDC, x, y, 16, 16, memory.Get(), 0, 0, 16, 16, blend);
 }
 
 void MenuItem::Click() {

@@ -26,7 +26,11 @@ class MenuItem : public Component {
   void Create(MenuItem& parent, const CreateArgs& args);
 
   UINT Command() const { return id_; }
+  // The item's 16x16 picture, premultiplied 32-bit; the menu asks the form to draw it.
   HBITMAP Bitmap() const { return bitmap_.Get(); }
+  // Answers the menu's questions about the picture's place (WM_MEASUREITEM) and drawing (WM_DRAWITEM).
+  void MeasurePicture(MEASUREITEMSTRUCT& measure) const;
+  void DrawPicture(const DRAWITEMSTRUCT& draw) const;
 
   void Click();
 
