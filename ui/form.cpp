@@ -216,15 +216,18 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (fill_work_area_) FitWorkArea();
       break;
     case WM_MEASUREITEM: {
+      // Only the pictures of the form's own menu items; anything else goes on to the default.
       auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      if (measure.CtlType != ODT_MENU) break;
-      if (MenuItem* item = FindMenuItem(measure.itemID)) item->MeasurePicture(measure);
+      MenuItem* item = measure.CtlType == ODT_MENU ? FindMenuItem(measure.itemID) : nullptr;
+      if (!item) break;
+      item->MeasurePicture(measure);
       return TRUE;
     }
     case WM_DRAWITEM: {
       const auto& draw = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (draw.CtlType != ODT_MENU) break;
-      if (MenuItem* item = FindMenuItem(draw.itemID)) item->DrawPicture(draw);
+      MenuItem* item = draw.CtlType == ODT_MENU ? FindMenuItem(draw.itemID) : nullptr;
+      if (!item) break;
+      item->DrawPicture(draw);
       return TRUE;
     }
     case WM_SYSCOMMAND:
