@@ -53,24 +53,21 @@ class Builder {
                parent.parent);
   }
 
-  template <class Kind>
-  void Bind(Kind&, const EventsOf<Kind>&) {}
+  void Bind(ui::Component&, const NoEvents&) {}
 
-  void Bind(ui::Panel& panel, const EventsOf<ui::Panel>& events) { panel.onClick = Notify(events.onClick); }
-  void Bind(ui::Button& button, const EventsOf<ui::Button>& events) { button.onClick = Notify(events.onClick); }
-  void Bind(ui::CheckBox& box, const EventsOf<ui::CheckBox>& events) { box.onClick = Notify(events.onClick); }
-  void Bind(ui::MenuItem& item, const EventsOf<ui::MenuItem>& events) { item.onClick = Notify(events.onClick); }
-  void Bind(ui::FileListBox& list, const EventsOf<ui::FileListBox>& events) {
-    list.onDblClick = Notify(events.onDblClick);
+  template <class Kind>
+  void Bind(Kind& element, const ClickEvents& events) {
+    element.onClick = Notify(events.onClick);
   }
-  void Bind(ui::Edit& edit, const EventsOf<ui::Edit>& events) {
+  void Bind(ui::FileListBox& list, const DoubleClickEvents& events) { list.onDblClick = Notify(events.onDblClick); }
+  void Bind(ui::Edit& edit, const KeyEvents& events) {
     if (!events.onKeyDown) return;
     edit.onKeyDown = [form = &form_, handler = events.onKeyDown](ui::Component* sender, WORD& key,
                                                                    ui::ShiftState shift) {
       (form->*handler)(sender, key, shift);
     };
   }
-  void Bind(ui::Picture& picture, const EventsOf<ui::Picture>& events) {
+  void Bind(ui::Picture& picture, const PictureEvents& events) {
     if (events.popup) picture.SetPopupMenu(form_.*events.popup);
     if (events.onMouseMove) {
       picture.onMouseMove = [form = &form_, handler = events.onMouseMove](ui::Component* sender, ui::ShiftState shift,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <span>
+#include <type_traits>
 #include <variant>
 
 #include "desktop/form1.h"
@@ -40,67 +41,44 @@ struct MenuParent {
   std::variant<ui::MainMenu* TForm1::*, ui::PopupMenu* TForm1::*, ui::MenuItem* TForm1::*> parent;
 };
 
-template <class Kind>
-struct ParentOf {
-  using type = ControlParent;
-};
-template <>
-struct ParentOf<ui::MainMenu> {
-  using type = FormParent;
-};
-template <>
-struct ParentOf<ui::PopupMenu> {
-  using type = FormParent;
-};
-template <>
-struct ParentOf<ui::OpenDialog> {
-  using type = FormParent;
-};
-template <>
-struct ParentOf<ui::MenuItem> {
-  using type = MenuParent;
-};
+template <class Kind, class... Kinds>
+inline constexpr bool kIsOneOf = (std::is_same_v<Kind, Kinds> || ...);
 
-// The events each kind raises and the other elements it refers to; a kind
-// without an entry here raises none.
 template <class Kind>
-struct EventsOf {};
-template <>
-struct EventsOf<ui::Panel> {
+using ParentOf = std::conditional_t<
+    std::is_same_v<Kind, ui::MenuItem>, MenuParent,
+    std::conditional_t<kIsOneOf<Kind, ui::MainMenu, ui::PopupMenu, ui::OpenDialog>, FormParent, ControlParent>>;
+
+// The events each kind raises and the other elements it refers to.
+struct NoEvents {};
+struct ClickEvents {
   NotifyHandler onClick = nullptr;
 };
-template <>
-struct EventsOf<ui::Picture> {
+struct PictureEvents {
   ui::PopupMenu* TForm1::*popup = nullptr;
   MouseMoveHandler onMouseMove = nullptr;
   MouseHandler onMouseUp = nullptr;
 };
-template <>
-struct EventsOf<ui::Button> {
-  NotifyHandler onClick = nullptr;
-};
-template <>
-struct EventsOf<ui::CheckBox> {
-  NotifyHandler onClick = nullptr;
-};
-template <>
-struct EventsOf<ui::Edit> {
+struct KeyEvents {
   KeyHandler onKeyDown = nullptr;
 };
-template <>
-struct EventsOf<ui::FileListBox> {
+struct DoubleClickEvents {
   NotifyHandler onDblClick = nullptr;
 };
-template <>
-struct EventsOf<ui::MenuItem> {
-  NotifyHandler onClick = nullptr;
-};
+
+template <class Kind>
+using EventsOf = std::conditional_t<
+    kIsOneOf<Kind, ui::Panel, ui::Button, ui::CheckBox, ui::MenuItem>, ClickEvents,
+    std::conditional_t<std::is_same_v<Kind, ui::Picture>, PictureEvents,
+                       std::conditional_t<std::is_same_v<Kind, ui::Edit>, KeyEvents,
+                                          std::conditional_t<std::is_same_v<Kind, ui::FileListBox>,
+                                                             DoubleClickEvents, NoEvents>>>>;
 
 template <class Kind>
 struct Element {
   const wchar_t* name;  // for messages only
   Kind* TForm1::*field;
-  typename ParentOf<Kind>::type parent;
+  ParentOf<Kind> parent;
   typename Kind::CreateArgs args;
   EventsOf<Kind> events{};
 };
