@@ -53,8 +53,11 @@ void TForm1::FileListBox1DblClick(ui::Component*) {
       commands::OpenCdDoor(Handle());
       break;
     case commands::ScriptCommand::Execute: {
-      if (script.argument_too_long) {
+      if (script.argument_problem == commands::ArgumentProblem::TooLong) {
         throw ui::Error(L"The script \"" + path + L"\" names a file longer than any the system can open.");
+      }
+      if (script.argument_problem == commands::ArgumentProblem::HasNul) {
+        throw ui::Error(L"The script \"" + path + L"\" names a file with a NUL byte in its name, which no file can have.");
       }
       commands::LaunchFile(Handle(), ui::FromUtf16(commands::FromCp1251(script.argument)), L"", L"c:\\", SW_SHOW);
       break;

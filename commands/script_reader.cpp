@@ -75,9 +75,11 @@ Script ReadScript(ByteSource& source) {
   } else if (first == "execute") {
     script.command = ScriptCommand::Execute;
     if (!ReadLine(bytes, script.argument, kMaxArgumentBytes)) {
-      script.argument.clear();
-      script.argument_too_long = true;
+      script.argument_problem = ArgumentProblem::TooLong;
+    } else if (script.argument.find('\0') != std::string::npos) {
+      script.argument_problem = ArgumentProblem::HasNul;
     }
+    if (script.argument_problem != ArgumentProblem::None) script.argument.clear();
   }
   return script;
 }

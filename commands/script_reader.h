@@ -10,10 +10,17 @@ namespace commands {
 
 enum class ScriptCommand { None, Close, Open, Execute };
 
+// Why line 2 cannot be handed to the system as a file name.
+enum class ArgumentProblem {
+  None,
+  TooLong,  // ran past kMaxArgumentBytes
+  HasNul,   // a NUL byte would cut the name short where the system reads it
+};
+
 struct Script {
   ScriptCommand command = ScriptCommand::None;
   std::string argument;  // line 2, code page 1251 bytes; only read for "execute"
-  bool argument_too_long = false;  // line 2 ran past kMaxArgumentBytes; argument is then empty
+  ArgumentProblem argument_problem = ArgumentProblem::None;  // argument is then empty
 };
 
 // Longer than any path or command line the platform accepts (32,767 characters).

@@ -10,6 +10,8 @@
 #include <windows.h>
 #endif
 
+using namespace std::string_literals;
+using commands::ArgumentProblem;
 using commands::ReadScript;
 using commands::ScriptCommand;
 
@@ -45,6 +47,7 @@ TEST_CASE("line 1 names the command, compared whole; line 2 is read for execute 
     std::string bytes;
     ScriptCommand command;
     std::string argument;
+    ArgumentProblem problem = ArgumentProblem::None;
   };
   const Case cases[] = {
       {"open", ScriptCommand::Open, ""},
@@ -72,13 +75,19 @@ TEST_CASE("line 1 names the command, compared whole; line 2 is read for execute 
       {"executed\nx\n", ScriptCommand::None, ""},
       {std::string("open\0", 5), ScriptCommand::None, ""},
       {"MZ\x90\x00\x03\x00\x00\x00\x04\x00", ScriptCommand::None, ""},  // a program file
+      // A NUL would end the name early where the system reads it: refused, wherever it sits in line 2.
+      {"execute\nnotepad.exe\0evil.exe\n"s, ScriptCommand::Execute, "", ArgumentProblem::HasNul},
+      {"execute\r\n\0"s, ScriptCommand::Execute, "", ArgumentProblem::HasNul},
+      {"execute\nname\0\r\n"s, ScriptCommand::Execute, "", ArgumentProblem::HasNul},
+      {"execute\nname\r\n\0line 3"s, ScriptCommand::Execute, "name"},
+      {"open\n\0\n"s, ScriptCommand::Open, ""},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     CAPTURE(i);
     commands::Script script = ReadScript(cases[i].bytes);
     CHECK(script.command == cases[i].command);
     CHECK(script.argument == cases[i].argument);
-    CHECK_FALSE(script.argument_too_long);
+    CHECK(script.argument_problem == cases[i].problem);
   }
 }
 
@@ -86,9 +95,11 @@ TEST_CASE("line 2 has no limit of its own up to what the system accepts, and not
   std::string longest(commands::kMaxArgumentBytes, 'd');
   CHECK(ReadScript("execute\r\n" + longest + "\r\n").argument == longest);
   CHECK(ReadScript("execute\n" + longest).argument == longest);
-  commands::Script too_long = ReadScript("execute\n" + longest + "d\n");
-  CHECK(too_long.argument_too_long);
-  CHECK(too_long.argument.empty());
+  for (const std::string& past_limit : {longest + "d\n", longest + std::string(1, '\0'), std::string(1, '\0') + longest}) {
+    commands::Script too_long = ReadScript("execute\n" + past_limit);
+    CHECK(too_long.argument_problem == ArgumentProblem::TooLong);  // the length is found before any NUL
+    CHECK(too_long.argument.empty());
+  }
 }
 
 TEST_CASE("a hostile file is read only as far as the command needs") {
@@ -105,7 +116,7 @@ TEST_CASE("a hostile file is read only as far as the command needs") {
   SUBCASE("an endless second line after execute stops at the limit") {
     EndlessSource source("execute\n", 'x');
     commands::Script script = ReadScript(source);
-    CHECK(script.argument_too_long);
+    CHECK(script.argument_problem == ArgumentProblem::TooLong);
     CHECK(source.served_ <= commands::kMaxArgumentBytes + 2 * 4096);
   }
   SUBCASE("a read error is passed on") {
