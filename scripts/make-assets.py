@@ -6,14 +6,16 @@
 Writes:
   wallpaper.jpg        1280x1024 baseline JPEG, night sky with moon and hills
   title-strip.bmp      1000x28 24-bit BMP, blue-grey-yellow bar on white
-  icon-menu.png        16x16 RGBA, triangle pointing down
-  icon-all.png         16x16 RGBA, triangle pointing right
-  icon-console.png     16x16 RGBA, small console window
-  icon-power.png       16x16 RGBA, power symbol
-  glyph-file.png       16x16 RGBA, a file in the explorer's list
-  glyph-program.png    16x16 RGBA, a program file in the explorer's list
+  icon-menu-N.png      NxN RGBA, triangle pointing down
+  icon-all-N.png       NxN RGBA, triangle pointing right
+  icon-console-N.png   NxN RGBA, small console window
+  icon-power-N.png     NxN RGBA, power symbol
+  glyph-file-N.png     NxN RGBA, a file in the explorer's list
+  glyph-program-N.png  NxN RGBA, a program file in the explorer's list
+for N = 16, 24 and 32 (display scales 100 %, 150 % and 200 %).
 
-Needs only Pillow and the standard library. Every random choice comes from a
+Needs only Pillow and the standard library (Debian: apt-get install
+python3-pil; the build does not run this script, the results are committed). Every random choice comes from a
 fixed seed and no encoder writes timestamps, so re-running gives identical
 bytes and the committed files only change when this script does.
 """
@@ -265,124 +267,195 @@ def make_title_strip(path):
 
 
 # ---------------------------------------------------------------------------
-# Menu icons
+# Menu icons and file-list glyphs
 # ---------------------------------------------------------------------------
 
-ICON = 16
-K = 8  # icons are drawn at 8x and reduced, which anti-aliases every edge
+# Each one is drawn at three sizes for display scales from 100 % to 200 %.
+# Designs are given on a 16 px grid; every size is drawn on its own 8x canvas
+# with its edges and stroke widths snapped to that size's whole pixels, then
+# reduced, so straight edges stay sharp at every size, not only at 16.
+ICON_SIZES = (16, 24, 32)
+K = 8
 INK = (16, 24, 52, 255)  # dark navy outline, reads well on a light grey menu
 PAPER = (250, 251, 255, 255)
+TITLE_BLUE = (40, 100, 220, 255)
 
 
-def canvas():
-    return Image.new("RGBA", (ICON * K, ICON * K), (0, 0, 0, 0))
+def half_up(v):
+    # Python's round() sends halves to even, which would snap 1.5 and 2.5 alike.
+    return int(math.floor(v + 0.5))
 
 
-def shrink(img):
-    return img.resize((ICON, ICON), Image.LANCZOS)
+class Grid:
+    """One target size: 16-grid units to pixels, and pixels to the canvas."""
+
+    def __init__(self, size):
+        self.size = size
+        self.f = size / 16
+        self.img = Image.new("RGBA", (size * K, size * K), (0, 0, 0, 0))
+        self.draw = ImageDraw.Draw(self.img)
+        # The thinnest line: one pixel up to 24 px, two at 32.
+        self.thin = max(1, int(self.f + 0.25))
+
+    def px(self, v):
+        # A 16-grid edge, snapped to this size's nearest whole pixel.
+        return half_up(v * self.f)
+
+    def box(self, x, y, w, h, fill):
+        # A rectangle of whole pixels, from its top-left pixel and its size.
+        self.draw.rectangle((x * K, y * K, (x + w) * K - 1, (y + h) * K - 1), fill=fill)
+
+    def reduce(self, smooth=False):
+        # A box filter averages each KxK block exactly, so whole-pixel edges
+        # stay pure; Lanczos is kept for the shapes that are all diagonals.
+        return self.img.resize((self.size, self.size), Image.LANCZOS if smooth else Image.BOX)
 
 
-def u(v):
-    # Icon coordinates are given on the 16 px grid; scale to the canvas.
-    return v * K
-
-
-def stroke_polygon(d, pts, width, ink, fill):
-    # Fill, then trace the outline with round joins so the corners are
-    # neither mitred spikes nor notched.
-    scaled = [(u(x), u(y)) for x, y in pts]
+def stroke_polygon(g, pts, width, ink, fill):
+    # Points and width in pixels of the target size. Fill, then trace the
+    # outline with round joins so the corners are neither mitred spikes nor
+    # notched. PIL widens a wide line by one canvas pixel to one side unless
+    # it runs towards smaller coordinates, and an ellipse by one pixel past
+    # its box; both are undone here so that an outline on whole pixels
+    # leaves no faint fringe outside them.
+    scaled = [(x * K, y * K) for x, y in pts]
     if fill:
-        d.polygon(scaled, fill=fill)
-    wpx = u(width)
-    d.line(scaled + [scaled[0]], fill=ink, width=int(wpx))
+        g.draw.polygon(scaled, fill=fill)
+    wpx = width * K
+    for a, b in zip(scaled, scaled[1:] + scaled[:1]):
+        g.draw.line(sorted((a, b), reverse=True), fill=ink, width=int(wpx))
     rr = wpx / 2
     for x, y in scaled:
-        d.ellipse((x - rr, y - rr, x + rr, y + rr), fill=ink)
+        g.draw.ellipse((x - rr, y - rr, x + rr - 1, y + rr - 1), fill=ink)
 
 
-def icon_menu():
-    img = canvas()
-    stroke_polygon(ImageDraw.Draw(img), [(2.5, 4.75), (13.5, 4.75), (8, 12.5)], 1.5, INK, PAPER)
-    return shrink(img)
+def triangle_stroke(g):
+    # 1.5 px at 16, floored to a half pixel above it (2 at 24, 3 at 32).
+    return 1.5 if g.size == 16 else math.floor(1.5 * g.f * 2) / 2
 
 
-def icon_all():
-    img = canvas()
-    stroke_polygon(ImageDraw.Draw(img), [(4.75, 2.5), (12.5, 8), (4.75, 13.5)], 1.5, INK, PAPER)
-    return shrink(img)
+def icon_menu(size):
+    # Triangle pointing down; its flat top's outer edge lies on a pixel edge.
+    g = Grid(size)
+    w = triangle_stroke(g)
+    top = g.px(4) + w / 2
+    c, half = size / 2, 5.5 * g.f
+    stroke_polygon(g, [(c - half, top), (c + half, top), (c, 12.5 * g.f)], w, INK, PAPER)
+    return g.reduce(smooth=True)
 
 
-def icon_console():
-    img = canvas()
-    d = ImageDraw.Draw(img)
-    # Window over columns 1-14 and rows 2-13: one-pixel border, two-pixel
-    # title bar, light body. Everything sits on whole pixels and is reduced
-    # with a box filter, so the straight edges stay perfectly sharp.
-    d.rectangle((u(1), u(2), u(15) - 1, u(14) - 1), fill=INK)
-    d.rectangle((u(2), u(5), u(14) - 1, u(13) - 1), fill=PAPER)
-    d.rectangle((u(2), u(3), u(14) - 1, u(5) - 1), fill=(40, 100, 220, 255))
-    # Prompt ">_" in the body, placed on whole pixels: at this size a
-    # one-pixel staircase chevron reads better than a smoothed one.
-    for x, y in ((4, 7), (5, 8), (6, 9), (5, 10), (4, 11)):
-        d.rectangle((u(x), u(y), u(x + 1) - 1, u(y + 1) - 1), fill=INK)
-    d.rectangle((u(8), u(11), u(12) - 1, u(12) - 1), fill=INK)
-    return img.resize((ICON, ICON), Image.BOX)
+def icon_all(size):
+    # Triangle pointing right; its flat left side's outer edge lies on a pixel edge.
+    g = Grid(size)
+    w = triangle_stroke(g)
+    left = g.px(4) + w / 2
+    c, half = size / 2, 5.5 * g.f
+    stroke_polygon(g, [(left, c - half), (12.5 * g.f, c), (left, c + half)], w, INK, PAPER)
+    return g.reduce(smooth=True)
 
 
-def icon_power():
-    img = canvas()
-    d = ImageDraw.Draw(img)
+def window_frame(g, body):
+    # A small window over columns 1-14 and rows 2-13 of the 16 grid: a thin
+    # border, a blue title bar two grid units high, and a body. Returns the
+    # body's inner rectangle (x0, y0, x1, y1) in pixels, ends exclusive.
+    x0, y0, x1, y1 = g.px(1), g.px(2), g.px(15), g.px(14)
+    b, title = g.thin, g.px(2)
+    g.box(x0, y0, x1 - x0, y1 - y0, INK)
+    g.box(x0 + b, y0 + b, x1 - x0 - 2 * b, title, TITLE_BLUE)
+    top = y0 + b + title
+    g.box(x0 + b, top, x1 - x0 - 2 * b, y1 - b - top, body)
+    return x0 + b, y0 + b, x1 - b, y1 - b
+
+
+def icon_console(size):
+    g = Grid(size)
+    _, _, _, bottom = window_frame(g, PAPER)
+    # Prompt ">_" in the body: a staircase chevron on whole pixels reads
+    # better at these sizes than a smoothed line. One row a step, each row
+    # one stroke wide: two steps a side at 16, three at 24, four at 32.
+    block = g.thin
+    arm = half_up(2 * g.f)
+    x, y = g.px(4), g.px(7)
+    for i in range(2 * arm + 1):
+        g.box(x + arm - abs(arm - i), y + i, block, 1, INK)
+    under_y = y + 2 * arm + 1 - block
+    g.box(g.px(8), under_y, g.px(12) - g.px(8), block, INK)
+    assert under_y + block <= bottom
+    return g.reduce()
+
+
+def icon_power(size):
+    g = Grid(size)
     red = (165, 22, 22, 255)
-    w = u(2)
-    cx, cy, r = u(8), u(9), u(5)
+    w = half_up(2 * g.f)
+    # The bar is w pixels wide on whole pixels; the ring is centred on it.
+    bar_x = half_up(8 * g.f - w / 2)
+    cx = bar_x + w / 2
+    r = 5 * g.f
+    outer = r + w / 2
+    # The ring's bottom edge on a pixel edge, so it stays as sharp as the bar.
+    cy = half_up(9 * g.f + outer) - outer
+    s, ww = K, w * K
     # Ring open at the top: PIL angles run clockwise from 3 o'clock, so the
     # gap is centred on 270 degrees. The ring ends get round caps.
     gap = 48
-    d.arc((cx - r - w / 2, cy - r - w / 2, cx + r + w / 2, cy + r + w / 2),
-          start=270 + gap, end=270 - gap + 360, fill=red, width=int(w))
+    g.draw.arc(((cx - outer) * s, (cy - outer) * s, (cx + outer) * s, (cy + outer) * s),
+               start=270 + gap, end=270 - gap + 360, fill=red, width=int(ww))
     for a in (270 + gap, 270 - gap):
-        ex = cx + r * math.cos(math.radians(a))
-        ey = cy + r * math.sin(math.radians(a))
-        d.ellipse((ex - w / 2, ey - w / 2, ex + w / 2, ey + w / 2), fill=red)
-    # Vertical bar through the gap, exactly two pixels wide on pixel
-    # boundaries so it stays sharp.
-    d.rectangle((u(7), u(1), u(9) - 1, u(9) - 1), fill=red)
-    return shrink(img)
+        ex = (cx + r * math.cos(math.radians(a))) * s
+        ey = (cy + r * math.sin(math.radians(a))) * s
+        g.draw.ellipse((ex - ww / 2, ey - ww / 2, ex + ww / 2, ey + ww / 2), fill=red)
+    # Vertical bar through the gap down to the ring's centre, flat-ended.
+    top = g.px(1)
+    g.box(bar_x, top, w, int(math.floor(cy)) - top, red)
+    return g.reduce(smooth=True)
 
 
-def glyph_file():
-    # A sheet of paper with a folded corner and a few lines of text.
-    img = canvas()
-    d = ImageDraw.Draw(img)
-    stroke_polygon(d, [(3.5, 1.5), (9.5, 1.5), (12.5, 4.5), (12.5, 14.5), (3.5, 14.5)], 1, INK, PAPER)
-    stroke_polygon(d, [(9.5, 1.5), (9.5, 4.5), (12.5, 4.5)], 1, INK, (200, 208, 225, 255))
+def glyph_file(size):
+    # A sheet of paper with a folded corner and three lines of text.
+    g = Grid(size)
+    t = g.thin
+    # Outline centred on the pixels just inside the snapped outer edges.
+    left, right = g.px(3) + t / 2, g.px(13) - t / 2
+    top, bottom = g.px(1) + t / 2, g.px(15) - t / 2
+    fold = half_up(3 * g.f)
+    stroke_polygon(g, [(left, top), (right - fold, top), (right, top + fold), (right, bottom), (left, bottom)],
+                   t, INK, PAPER)
+    stroke_polygon(g, [(right - fold, top), (right - fold, top + fold), (right, top + fold)],
+                   t, INK, (200, 208, 225, 255))
     for y in (7, 9, 11):
-        d.rectangle((u(5), u(y), u(11) - 1, u(y) + K - 1), fill=(120, 130, 160, 255))
-    return img.resize((ICON, ICON), Image.BOX)
+        g.box(g.px(5), g.px(y), g.px(11) - g.px(5), t, (120, 130, 160, 255))
+    return g.reduce()
 
 
-def glyph_program():
-    # A program's window: frame, blue title bar, and a body with a small panel.
-    img = canvas()
-    d = ImageDraw.Draw(img)
-    d.rectangle((u(1), u(2), u(15) - 1, u(14) - 1), fill=INK)
-    d.rectangle((u(2), u(5), u(14) - 1, u(13) - 1), fill=(236, 238, 244, 255))
-    d.rectangle((u(2), u(3), u(14) - 1, u(5) - 1), fill=(40, 100, 220, 255))
-    d.rectangle((u(12), u(3), u(13) - 1, u(4) - 1), fill=PAPER)
-    d.rectangle((u(4), u(7), u(9) - 1, u(11) - 1), fill=(90, 160, 90, 255))
-    d.rectangle((u(10), u(7), u(12) - 1, u(8) - 1), fill=INK)
-    d.rectangle((u(10), u(10), u(12) - 1, u(11) - 1), fill=INK)
-    return img.resize((ICON, ICON), Image.BOX)
+def glyph_program(size):
+    # A program's window: frame, blue title bar with a close box, and a body
+    # with a small picture and two lines.
+    g = Grid(size)
+    x0, y0, x1, _ = window_frame(g, (236, 238, 244, 255))
+    t = g.thin
+    close = half_up(g.f)
+    g.box(x1 - t - close, y0, close, close, PAPER)
+    px4, px7 = g.px(4), g.px(7)
+    g.box(px4, px7, g.px(9) - px4, g.px(11) - px7, (90, 160, 90, 255))
+    bar_x = g.px(10)
+    bar_w = g.px(12) - bar_x
+    g.box(bar_x, px7, bar_w, t, INK)
+    g.box(bar_x, g.px(11) - t, bar_w, t, INK)
+    return g.reduce()
+
+
+ICONS = (("icon-menu", icon_menu), ("icon-all", icon_all), ("icon-console", icon_console),
+         ("icon-power", icon_power), ("glyph-file", glyph_file), ("glyph-program", glyph_program))
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
     make_wallpaper(os.path.join(OUT, "wallpaper.jpg"))
     make_title_strip(os.path.join(OUT, "title-strip.bmp"))
-    for name, draw in (("icon-menu", icon_menu), ("icon-all", icon_all),
-                       ("icon-console", icon_console), ("icon-power", icon_power),
-                       ("glyph-file", glyph_file), ("glyph-program", glyph_program)):
-        draw().save(os.path.join(OUT, name + ".png"), "PNG", optimize=True)
+    for name, draw in ICONS:
+        for size in ICON_SIZES:
+            draw(size).save(os.path.join(OUT, "%s-%d.png" % (name, size)), "PNG", optimize=True)
     return 0
 
 

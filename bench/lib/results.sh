@@ -1,0 +1,42 @@
+# Sourced by the benchmark scripts: running a bench program and reading its
+# figures. Each program prints one line "program=NAME key=value ..."; the
+# lines of all runs are collected in the file named by $results.
+
+run_one() {  # exe, arguments...: runs it once, appends its line to $results
+  local exe=$1 output status=0; shift
+  # A failure at start-up would show an error box and wait for ever: bound it.
+  output=$(timeout 120 "$WINELOADER" "$exe" "$@" 2>/dev/null) || status=$?
+  local line
+  line=$(printf '%s\n' "$output" | grep '^program=' | tail -n 1 || true)
+  if [ "$status" -ne 0 ] || [ -z "$line" ]; then
+    echo "$(basename "$exe") failed (exit status $status) without its figures" >&2
+    exit 1
+  fi
+  printf '%s\n' "$line" >>"$results"
+}
+
+# figure program key statistic: median, max or min of one key over the runs.
+figure() {
+  awk -v program="$2" -v key="$3" -v statistic="$1" '
+    {
+      if ($1 != "program=" program) next
+      for (i = 2; i <= NF; i++) {
+        split($i, pair, "=")
+        if (pair[1] == key) values[n++] = pair[2] + 0
+      }
+    }
+    END {
+      if (n == 0) { print "-"; exit }
+      for (i = 1; i < n; i++) {  # insertion sort: a handful of values
+        v = values[i]
+        for (j = i - 1; j >= 0 && values[j] > v; j--) values[j + 1] = values[j]
+        values[j + 1] = v
+      }
+      if (statistic == "max") result = values[n - 1]
+      else if (statistic == "min") result = values[0]
+      else result = (n % 2) ? values[(n - 1) / 2] : (values[n / 2 - 1] + values[n / 2]) / 2
+      printf "%.1f", result
+    }' "$results"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
