@@ -20,9 +20,10 @@ std::vector<Span> Spans(uint32_t source, uint32_t target) {
       // The source pixel under the target pixel's centre.
       spans[i] = {static_cast<uint32_t>((2 * uint64_t{i} + 1) * source / (2 * uint64_t{target})), 1};
     } else {
-      auto first = static_cast<uint32_t>(uint64_t{i} * source / target);
-      auto end = static_cast<uint32_t>(uint64_t{i + 1} * source / target);
-      spans[i] = {first, std::max<uint32_t>(end - first, 1)};
+      // The source pixels x with x * target / source == i, as RowShrinker gathers them.
+      auto first = static_cast<uint32_t>((uint64_t{i} * source + target - 1) / target);
+      auto end = static_cast<uint32_t>((uint64_t{i + 1} * source + target - 1) / target);
+      spans[i] = {first, end - first};
     }
   }
   return spans;
