@@ -37,6 +37,8 @@ namespace {
 // The rows handed over in one piece while decoding: small enough that the
 // format converter's own copy of them costs little.
 constexpr size_t kStripBytes = 1u << 20;
+// What is read of a file before its header is first looked at.
+constexpr size_t kHeadBytes = 64u << 10;
 
 std::wstring Number(uint64_t value) { return std::to_wstring(value); }
 
@@ -183,9 +185,19 @@ std::shared_ptr<const Image> Image::FromFile(const std::wstring& path, SIZE keep
   }
   std::vector<unsigned char> bytes(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
+  bool checked = false;
   while (done < bytes.size()) {
     if (cancelled && cancelled()) return nullptr;
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 16u << 20));
+    // The first piece alone tells a file of no known format, or one declaring
+    // too large a size, so such a file is refused without being read whole.
+    if (!checked && done >= kHeadBytes) {
+      checked = true;
+      PictureHeader head = ReadPictureHeader(std::span<const unsigned char>(bytes.data(), done));
+      if (head.verdict == HeaderVerdict::NotAPicture || head.verdict == HeaderVerdict::TooLarge) {
+        CheckHeader(head, path, L"Cannot show the picture " + path);
+      }
+    }
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, checked ? 16u << 20 : kHeadBytes));
     DWORD read = 0;
     if (!ReadFile(file, bytes.data() + done, chunk, &read, nullptr)) ThrowLastError(context);
     if (read == 0) throw Error(context + L": the file became shorter while it was read");

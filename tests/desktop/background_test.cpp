@@ -278,36 +278,42 @@ TEST_CASE("a file that is not a picture the program shows leaves preview and wal
   struct Case {
     const wchar_t* file;
     const wchar_t* reason;  // part of the error text
+    bool through_dialog;    // chosen in the open dialog; otherwise handed on as the dialog's closing does
   };
   const Case cases[] = {
-      {L"notes.jpg", L"not a picture in a format the program reads"},
-      {L"surface.dds", L"not a picture in a format the program reads"},
-      {L"cut.jpg", L"cut short"},
-      {L"cut-with-thumbnail.jpg", L"cut short"},
-      {L"empty.png", L"empty"},
-      {L"damaged.png", L"the picture data is damaged"},
-      {L"huge.bmp", L"declares 20000 \u00D7 20000 pixels; at most 67 million pixels"},
+      {L"notes.jpg", L"not a picture in a format the program reads", true},
+      {L"surface.dds", L"not a picture in a format the program reads", false},
+      {L"cut.jpg", L"cut short", false},
+      {L"cut-with-thumbnail.jpg", L"cut short", false},
+      {L"empty.png", L"empty", false},
+      {L"damaged.png", L"the picture data is damaged", false},
+      {L"huge.bmp", L"declares 20000 \u00D7 20000 pixels; at most 67 million pixels", false},
       // Whole pictures whose headers claim sizes that crash or exhaust the platform's decoders.
-      {L"hostile.jpg", L"declares 60000 \u00D7 24000 pixels; at most 67 million pixels"},
-      {L"hostile.png", L"declares 60000 \u00D7 24000 pixels; at most 67 million pixels"},
-      {L"long.jpg", L"declares 65000 \u00D7 8000 pixels"},
+      {L"hostile.jpg", L"declares 60000 \u00D7 24000 pixels; at most 67 million pixels", true},
+      {L"hostile.png", L"declares 60000 \u00D7 24000 pixels; at most 67 million pixels", false},
+      {L"long.jpg", L"declares 65000 \u00D7 8000 pixels", false},
   };
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  PickBackground(form, fixtures.Path(L"small.bmp"));
+  test::Click(*form.Button1);
+  const ui::Image* preview = form.Image6->GetImage();
+  REQUIRE(preview);
+  REQUIRE(form.Image3->GetImage() == preview);
+  RECT drawn = form.Image6->DrawnRect();
   for (const Case& c : cases) {
     std::string file = ui::Narrow(c.file);
     CAPTURE(file);
-    test::Desktop desktop;
-    TForm1& form = *desktop;
-    PickBackground(form, fixtures.Path(L"small.bmp"));
-    test::Click(*form.Button1);
-    const ui::Image* preview = form.Image6->GetImage();
-    REQUIRE(preview);
-    REQUIRE(form.Image3->GetImage() == preview);
-    RECT drawn = form.Image6->DrawnRect();
-
-    PROCESS_MEMORY_COUNTERS memory{};
-    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    SIZE_T working_set = memory.WorkingSetSize;
-    std::vector<test::SeenDialog> errors = PickBackground(form, fixtures.Path(c.file));
+    std::vector<test::SeenDialog> errors;
+    if (c.through_dialog) {
+      errors = PickBackground(form, fixtures.Path(c.file));
+    } else {
+      test::DialogWatcher watcher(form.Handle());
+      form.PreviewBackground(fixtures.Path(c.file));
+      test::PumpUntil([&] { return !form.Image6->Loading() && !watcher.Seen().empty() && IsWindowEnabled(form.Handle()); });
+      test::Pump(100);
+      errors = watcher.Seen();
+    }
     REQUIRE(errors.size() == 1);
     CHECK(errors[0].caption == L"Tarvello Alfa 0.5");
     std::wstring text;
@@ -317,14 +323,37 @@ TEST_CASE("a file that is not a picture the program shows leaves preview and wal
     CHECK(text.find(fixtures.Path(c.file)) != std::wstring::npos);
     CHECK(text.find(c.reason) != std::wstring::npos);
     CHECK(text.find(L"System error") == std::wstring::npos);
-    // Refused from the header, before a decoder could reserve the declared size.
-    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    CHECK(memory.PeakWorkingSetSize < working_set + (64u << 20));
     // Alive and unchanged.
     CHECK(IsWindow(form.Handle()));
     CHECK(form.Image6->GetImage() == preview);
     CHECK(form.Image6->DrawnRect() == drawn);
     CHECK(form.Image3->GetImage() == preview);
+  }
+  // Still answering: a good picture is previewed after them all.
+  PickBackground(form, fixtures.Path(L"wide.png"));
+  REQUIRE(form.Image6->GetImage());
+  CHECK(form.Image6->GetImage()->Width() == 300);
+}
+
+TEST_CASE("a header declaring too large a size is refused at once, before any decoder could reserve it") {
+  Fixtures fixtures;
+  for (const wchar_t* file : {L"hostile.jpg", L"hostile.png", L"long.jpg", L"huge.bmp"}) {
+    std::string name = ui::Narrow(file);
+    CAPTURE(name);
+    PROCESS_MEMORY_COUNTERS before{}, after{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    DWORD start = GetTickCount();
+    std::wstring message;
+    try {
+      ui::Image::FromFile(fixtures.Path(file), ui::Image::kOwnSize, ui::ImagingFactory());
+    } catch (const ui::Error& error) {
+      message = error.Message();
+    }
+    DWORD elapsed = GetTickCount() - start;
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    CHECK(message.find(L" pixels; at most ") != std::wstring::npos);
+    CHECK(elapsed < 100);
+    CHECK(after.PeakWorkingSetSize < std::max(before.PeakWorkingSetSize, before.WorkingSetSize) + (16u << 20));
   }
 }
 
@@ -348,8 +377,13 @@ TEST_CASE("a file gone between choosing and reading is reported with its name, c
 
 TEST_CASE("a large picture decodes while the desktop answers; a later choice supersedes it; closing mid-decode is clean") {
   Fixtures fixtures;
-  std::wstring large = fixtures.Path(L"large.jpg");
-  WritePicture(large, GUID_ContainerFormatJpeg, 4000, 3000);
+  // Large enough that decoding it takes the platform's decoder a noticeable time; made once for every subcase.
+  static test::TempDirectory large_directory{L"tarvello-background-large"};
+  static const std::wstring large = [] {
+    std::wstring path = large_directory.Path() + L"\\large.jpg";
+    WritePicture(path, GUID_ContainerFormatJpeg, 4000, 3000);
+    return path;
+  }();
   HCURSOR busy = LoadCursorW(nullptr, IDC_APPSTARTING);
   auto cursor_over_desktop = [](TForm1& form) {
     HWND surface = form.Panel1->Handle();
