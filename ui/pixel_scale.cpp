@@ -90,6 +90,15 @@ void ScalePixels(const unsigned char* source, uint32_t source_width, uint32_t so
   }
   std::vector<Span> columns = Spans(source_width, target_width);
   std::vector<Span> rows = Spans(source_height, target_height);
+  if (source_width <= target_width && source_height <= target_height) {
+    // Only growing: each target pixel is one source pixel, copied as it is.
+    for (uint32_t y = 0; y < target_height; ++y) {
+      const unsigned char* row = source + rows[y].first * source_stride;
+      unsigned char* out = target + y * target_stride;
+      for (uint32_t x = 0; x < target_width; ++x, out += 4) std::memcpy(out, row + size_t{columns[x].first} * 4, 4);
+    }
+    return;
+  }
   for (uint32_t y = 0; y < target_height; ++y) {
     unsigned char* out = target + y * target_stride;
     for (uint32_t x = 0; x < target_width; ++x, out += 4) {
