@@ -433,6 +433,34 @@ TEST_CASE("a large picture decodes while the desktop answers; a later choice sup
   }
 }
 
+TEST_CASE("a wallpaper that cannot be rendered at a new size keeps its last rendering on screen") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  RedrawWindow(form.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const ui::Image* wallpaper = form.Image3->GetImage();
+  REQUIRE(wallpaper);
+  RECT client;
+  GetClientRect(form.Panel1->Handle(), &client);
+  // 40000 x 40000 at 32 bits a pixel is more than a bitmap may hold: rendering it fails.
+  form.Image3->SetBounds(0, 0, 40000, 40000);
+  test::DialogWatcher watcher(form.Handle());
+  ui::WindowDc screen;
+  ui::OwnedDc memory(CreateCompatibleDC(screen.Get()));
+  ui::OwnedBitmap surface(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+  ui::SelectObjectScope select(memory.Get(), surface.Get());
+  SendMessageW(form.Panel1->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT);
+  test::Pump(100);
+  CHECK(watcher.Seen().empty());
+  CHECK(form.Image3->GetImage() == wallpaper);
+  // The panel below is white; the wallpaper's last rendering, stretched, is not.
+  int coloured = 0;
+  for (int x = 1; x < 8; ++x) {
+    COLORREF pixel = GetPixel(memory.Get(), client.right * x / 8, client.bottom / 2);
+    if (pixel != RGB(255, 255, 255)) ++coloured;
+  }
+  CHECK(coloured > 0);
+}
+
 }  // TEST_SUITE
 
 // Not a check: with TARVELLO_HOLD_MS set, previews a picture, holds the desktop
