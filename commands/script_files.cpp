@@ -4,6 +4,8 @@
 #include "commands/system_actions.h"
 #include "desktop/form1.h"
 #include "ui/error.h"
+#include "ui/file_names.h"
+#include "ui/handles.h"
 #include "ui/text.h"
 
 namespace {
@@ -12,17 +14,21 @@ namespace {
 class ScriptFile : public commands::ByteSource {
  public:
   explicit ScriptFile(const std::wstring& path) : path_(path) {
-    handle_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) ui::ThrowLastError(L"Cannot open the script \"" + path + L"\"");
+    // The exact form: "x." must not open "x", nor "com1.txt" the serial port.
+    std::wstring exact = ui::FromUtf16(ui::ExactPath(ui::AsUtf16(path)));
+    HANDLE handle = CreateFileW(exact.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) ui::ThrowLastError(L"Cannot open the script \"" + path + L"\"");
+    handle_.Reset(handle);
+    // A device or a pipe could block the desktop for good on the first read.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      throw ui::Error(L"Cannot open the script \"" + path + L"\": it is not a file on a disk.");
+    }
   }
-  ScriptFile(const ScriptFile&) = delete;
-  ScriptFile& operator=(const ScriptFile&) = delete;
-  ~ScriptFile() override { CloseHandle(handle_); }
 
   size_t Read(char* buffer, size_t size) override {
     DWORD read = 0;
-    if (!ReadFile(handle_, buffer, static_cast<DWORD>(size), &read, nullptr)) {
+    if (!ReadFile(handle_.Get(), buffer, static_cast<DWORD>(size), &read, nullptr)) {
       ui::ThrowLastError(L"Cannot read the script \"" + path_ + L"\"");
     }
     return read;
@@ -30,7 +36,7 @@ class ScriptFile : public commands::ByteSource {
 
  private:
   std::wstring path_;
-  HANDLE handle_;
+  ui::OwnedHandle handle_;
 };
 
 }  // namespace

@@ -10,7 +10,9 @@ void TForm1::Image3MouseMove(ui::Component*, ui::ShiftState, int X, int Y) { Pla
 // Any button released on the wallpaper moves the chosen window: left edge,
 // then top edge, to the last pointer position. That position is in the
 // wallpaper's coordinates, which start one pixel in from the desktop's, so
-// the corner lands one pixel up and left of the pointer.
+// the corner lands one pixel up and left of the pointer. All of it is in the
+// window's own pixels at any scale: the bevel stays one pixel wide, as the
+// platform's own edges do, and the moved window's place is kept at 96 dpi.
 void TForm1::Image3MouseUp(ui::Component*, ui::MouseButton, ui::ShiftState, int, int) {
   ui::Panel* window = nullptr;
   switch (Placement.SelectedWindow) {

@@ -44,9 +44,13 @@ Form* Control::OwnerForm() const {
 void Control::Attach(WinControl& parent, const Place& place, Align align, bool visible, const FontSpec& font) {
   parent_ = &parent;
   Form* form = OwnerForm();
+  place_ = place;
   bounds_ = form ? form->Scaled(place) : RECT{place.left, place.top, place.left + place.width, place.top + place.height};
   align_ = align;
   visible_ = visible;
+  font_face_ = font.face ? font.face : L"";
+  font_height_ = font.height;
+  font_cyrillic_ = font.cyrillic;
   font_ = font.face && form ? form->FontFor(font) : parent.Font();
   parent.AddChild(this);
   if (align != Align::None) parent.Realign();
@@ -55,7 +59,28 @@ void Control::Attach(WinControl& parent, const Place& place, Align align, bool v
 void Control::SetBounds(int left, int top, int width, int height) {
   RECT old_bounds = bounds_;
   bounds_ = RECT{left, top, left + std::max(width, 0), top + std::max(height, 0)};
+  // A value the program changed goes back to 96-dpi units; one it kept keeps
+  // its exact 96-dpi value, so that rescaling twice does not drift.
+  if (Form* form = parent_ ? OwnerForm() : nullptr; form && form != this && !form->Rescaling()) {
+    RECT scaled = form->Scaled(place_);
+    auto remember = [form](int& at_96, int shown, int scaled_value) {
+      if (shown != scaled_value) at_96 = form->Unscaled(shown);
+    };
+    remember(place_.left, left, scaled.left);
+    remember(place_.top, top, scaled.top);
+    remember(place_.width, bounds_.right - bounds_.left, scaled.right - scaled.left);
+    remember(place_.height, bounds_.bottom - bounds_.top, scaled.bottom - scaled.top);
+  }
   if (!EqualRect(&old_bounds, &bounds_)) ApplyBounds(old_bounds);
+}
+
+void Control::Rescale() {
+  Form* form = OwnerForm();
+  if (!form || !parent_) return;
+  SetFont(font_face_.empty() ? parent_->Font()
+                             : form->FontFor(FontSpec{font_face_.c_str(), font_height_, font_cyrillic_}));
+  RECT bounds = form->Scaled(place_);
+  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
 }
 
 void Control::SetVisible(bool visible) {
@@ -126,6 +151,16 @@ void WinControl::Realign() {
         break;
     }
   }
+}
+
+void WinControl::Rescale() {
+  Control::Rescale();
+  RescaleChildren();
+}
+
+void WinControl::RescaleChildren() {
+  for (Control* child : children_) child->Rescale();
+  if (!stock_) Realign();
 }
 
 bool WinControl::CanFocus() const {

@@ -62,16 +62,27 @@ class Control : public Component {
   PopupMenu* GetPopupMenu() const { return popup_; }
   void SetPopupMenu(PopupMenu* popup) { popup_ = popup; }
 
+  // The place at 96 dpi: as given, or as the program last moved or sized the control.
+  Place PlaceAt96() const { return place_; }
+
  protected:
   // Joins the parent: records the place, alignment, visibility and font
   // (the parent's unless one is given). Windowed controls create their window afterwards.
   void Attach(WinControl& parent, const Place& place, Align align, bool visible, const FontSpec& font);
   virtual void ApplyBounds(const RECT& old_bounds) = 0;
   virtual void ApplyVisible() = 0;
+  // The form's scale has changed: the font and the place again from their 96-dpi values.
+  virtual void Rescale();
 
  private:
+  friend class WinControl;  // rescales its children
   WinControl* parent_ = nullptr;
   RECT bounds_{};
+  Place place_{};
+  // The control's own font at 96 dpi; no face: the parent's.
+  std::wstring font_face_;
+  int font_height_ = 0;
+  bool font_cyrillic_ = false;
   Align align_ = Align::None;
   bool visible_ = true;
   HFONT font_ = nullptr;
@@ -146,6 +157,9 @@ class WinControl : public Control {
 
   void ApplyBounds(const RECT& old_bounds) override;
   void ApplyVisible() override;
+  void Rescale() override;
+  // Every child again at the form's scale, then the aligned ones fitted.
+  void RescaleChildren();
   DWORD VisibleStyle() const { return Visible() ? WS_VISIBLE : 0; }
 
  private:

@@ -8,7 +8,9 @@ namespace ui {
 
 Error::Error(std::wstring message) : message_(std::move(message)), utf8_(Narrow(message_)) {}
 
-std::wstring SystemMessage(DWORD code) {
+namespace {
+
+std::wstring FormattedMessage(DWORD code) {
   wchar_t* buffer = nullptr;
   DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
@@ -17,11 +19,34 @@ std::wstring SystemMessage(DWORD code) {
   if (length && buffer) text.assign(buffer, length);
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-  if (text.empty()) {
-    wchar_t hex[16];
-    wsprintfW(hex, L"0x%08X", static_cast<unsigned>(code));
-    text = std::wstring(L"System error ") + hex;
+  return text;
+}
+
+// Words for codes the system keeps no text for, so that no bare number reaches the user.
+std::wstring KnownReason(DWORD code) {
+  constexpr DWORD kPictureFacility = 0x898;
+  switch (code) {
+    case 0x88982F07: return L"the file is not a picture in a format this system can read";
+    case 0x88982F50: return L"this system has no decoder for the picture's format";
+    case 0x88982F60:
+    case 0x88982F61: return L"the picture is damaged";
+    case 0x88982F62: return L"the picture holds no image";
+    case 0x88982F80: return L"the picture's colour format is not supported";
   }
+  if (HRESULT_FACILITY(code) == kPictureFacility) return L"the picture cannot be read";
+  if (code == static_cast<DWORD>(E_FAIL)) return L"the operation failed";
+  if (code == static_cast<DWORD>(E_NOTIMPL)) return L"this is not supported here";
+  return {};
+}
+
+}  // namespace
+
+std::wstring SystemMessage(DWORD code) {
+  std::wstring text = FormattedMessage(code);
+  // A Win32 error wrapped in an HRESULT: the system's text for the error itself.
+  if (text.empty() && HRESULT_FACILITY(code) == FACILITY_WIN32) text = FormattedMessage(HRESULT_CODE(code));
+  if (text.empty()) text = KnownReason(code);
+  if (text.empty()) text = L"the system gave no reason";
   return text;
 }
 

@@ -20,7 +20,7 @@ class Error : public std::exception {
   std::string utf8_;
 };
 
-// The system's own text for an error code, without the trailing line break.
+// What an error code means, in words: the system's own text where it has one, never a bare number.
 std::wstring SystemMessage(DWORD code);
 
 [[noreturn]] void ThrowLastError(std::wstring_view what);

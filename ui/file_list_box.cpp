@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/dpi.h"
 #include "ui/error.h"
 #include "ui/file_names.h"
 #include "ui/form.h"
@@ -10,12 +11,20 @@
 namespace ui {
 namespace {
 
-void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y) {
+void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y, int size) {
   if (!glyph) return;
   OwnedDc memory(CreateCompatibleDC(dc));
   SelectObjectScope select(memory.Get(), glyph);
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, x, y, 16, 16, memory.Get(), 0, 0, 16, 16, blend);
+  GdiAlphaBlend(dc, x, y, size, size, memory.Get(), 0, 0, size, size, blend);
+}
+
+// Drawn at its own size, never stretched, so it stays crisp.
+OwnedBitmap Glyph(const std::wstring& base, int dpi, int& size) {
+  if (base.empty()) return {};
+  SizedPicture picture = NearestPicture(base.c_str(), dpi);
+  size = picture.size;
+  return Image::FromResource(picture.name.c_str())->Render(picture.size, picture.size);
 }
 
 }  // namespace
@@ -25,8 +34,9 @@ void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   directory_.resize(length);
   directory_.resize(GetCurrentDirectoryW(length, directory_.data()));
-  if (args.program_glyph) program_bitmap_ = Image::FromResource(args.program_glyph)->Render(16, 16);
-  if (args.file_glyph) file_bitmap_ = Image::FromResource(args.file_glyph)->Render(16, 16);
+  program_glyph_ = args.program_glyph ? args.program_glyph : L"";
+  file_glyph_ = args.file_glyph ? args.file_glyph : L"";
+  item_height_ = args.item_height;
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, Align::None, args.visible, args.font);
   // No data of its own: rows are drawn from items_, so reading even a large
@@ -34,38 +44,57 @@ void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
   CreateStockWindow(L"LISTBOX",
                     LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP,
                     WS_EX_CLIENTEDGE, L"");
-  SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, OwnerForm()->Scaled(args.item_height));
+  ScaleRows();
   if (IsWindowVisible(Handle())) OnShowing();
+}
+
+void FileListBox::ScaleRows() {
+  int dpi = OwnerForm()->Dpi();
+  program_bitmap_ = Glyph(program_glyph_, dpi, glyph_size_);
+  file_bitmap_ = Glyph(file_glyph_, dpi, glyph_size_);
+  SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, OwnerForm()->Scaled(item_height_));
+}
+
+void FileListBox::Rescale() {
+  WinControl::Rescale();
+  ScaleRows();
+  InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void FileListBox::OnShowing() {
   if (!loaded_) ReadDirectory();
 }
 
+// Read once; a read that fails is reported and leaves the list unread, so the
+// next showing tries again rather than passing a partial list off as whole.
 void FileListBox::ReadDirectory() {
-  loaded_ = true;
   std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
+  std::wstring failure = L"Cannot list the files of " + directory_;
   WIN32_FIND_DATAW found;
   HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                   FIND_FIRST_EX_LARGE_FETCH);
+  std::vector<Entry> items;
   if (first == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return;
-    ThrowSystemError(L"Cannot list the files of " + directory_, error);
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
+  } else {
+    OwnedFind search(first);
+    constexpr DWORD kNeverListed =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    do {
+      if (found.dwFileAttributes & kNeverListed) continue;
+      std::wstring name = found.cFileName;
+      items.push_back(Entry{name, IsProgramFileName(AsUtf16(name))});
+    } while (FindNextFileW(search.Get(), &found));
+    if (DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
   }
-  OwnedFind search(first);
-  constexpr DWORD kNeverListed =
-      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-  do {
-    if (found.dwFileAttributes & kNeverListed) continue;
-    std::wstring name = found.cFileName;
-    items_.push_back(Entry{name, IsProgramFileName(AsUtf16(name))});
-  } while (FindNextFileW(search.Get(), &found));
   // By name, as the user's language orders names, ignoring letter case.
-  std::sort(items_.begin(), items_.end(), [](const Entry& a, const Entry& b) {
+  std::sort(items.begin(), items.end(), [](const Entry& a, const Entry& b) {
     return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.name.c_str(), static_cast<int>(a.name.size()),
                           b.name.c_str(), static_cast<int>(b.name.size())) == CSTR_LESS_THAN;
   });
+  items_ = std::move(items);
+  loaded_ = true;
   SendMessageW(Handle(), LB_SETCOUNT, items_.size(), 0);
 }
 
@@ -93,14 +122,15 @@ bool FileListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
   if (item.itemID != static_cast<UINT>(-1) && item.itemID < items_.size()) {
     const Entry& entry = items_[item.itemID];
     int height = row.bottom - row.top;
-    DrawGlyph(dc, entry.program ? program_bitmap_.Get() : file_bitmap_.Get(), row.left + 2,
-              row.top + (height - 16) / 2);
+    const Form& form = *OwnerForm();
+    DrawGlyph(dc, entry.program ? program_bitmap_.Get() : file_bitmap_.Get(), row.left + form.Scaled(2),
+              row.top + (height - glyph_size_) / 2, glyph_size_);
     SaveDcScope saved(dc);
     SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text = row;
-    text.left += 22;
+    text.left += form.Scaled(2) + glyph_size_ + form.Scaled(4);
     DrawTextW(dc, entry.name.c_str(), static_cast<int>(entry.name.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }

@@ -23,7 +23,8 @@ class FileListBox : public WinControl {
     bool visible = true;
     std::wstring mask = L"*.*";
     int item_height = 16;                    // at 96 dpi
-    const wchar_t* program_glyph = nullptr;  // 16x16 pictures in the program's resources
+    // Pictures "<name>_16", "_24", "_32" in the program's resources; the size nearest the scale is drawn.
+    const wchar_t* program_glyph = nullptr;
     const wchar_t* file_glyph = nullptr;
     int tab_order = -1;  // -1: in creation order
     FontSpec font;
@@ -41,6 +42,8 @@ class FileListBox : public WinControl {
   void SetItemIndex(int index);
   // The selected file's full path, or empty text when nothing is selected.
   std::wstring FileName() const;
+  // The side of the glyphs as drawn, in pixels.
+  int GlyphSize() const { return glyph_size_; }
 
   NotifyEvent onDblClick;
 
@@ -48,16 +51,23 @@ class FileListBox : public WinControl {
   void OnShowing() override;
   bool OnCommand(WORD code) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+  void Rescale() override;
 
  private:
   void ReadDirectory();
+  // Glyphs and row height for the form's scale now.
+  void ScaleRows();
 
   std::wstring directory_;
   std::wstring mask_;
   std::vector<Entry> items_;
   bool loaded_ = false;
+  std::wstring program_glyph_;
+  std::wstring file_glyph_;
+  int item_height_ = 16;  // at 96 dpi
   OwnedBitmap program_bitmap_;
   OwnedBitmap file_bitmap_;
+  int glyph_size_ = 16;
 };
 
 }  // namespace ui

@@ -30,4 +30,15 @@ std::u16string JoinPath(std::u16string_view directory, std::u16string_view name)
   return path;
 }
 
+std::u16string ExactPath(std::u16string_view full_path) {
+  std::u16string path(full_path);
+  for (char16_t& c : path) {
+    if (c == u'/') c = u'\\';
+  }
+  if (path.starts_with(u"\\\\?\\") || path.starts_with(u"\\??\\")) return path;
+  if (path.starts_with(u"\\\\.\\")) return u"\\\\?\\" + path.substr(4);
+  if (path.starts_with(u"\\\\")) return u"\\\\?\\UNC\\" + path.substr(2);
+  return u"\\\\?\\" + path;
+}
+
 }  // namespace ui

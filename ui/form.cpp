@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/application.h"
+#include "ui/dpi.h"
 #include "ui/error.h"
 #include "ui/menu.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"TarvelloForm";
 constexpr UINT kFirstMenuId = 100;
+// Not in the headers for the Windows 7 target, which never sends them.
+constexpr UINT kDpiChanged = 0x02E0;           // WM_DPICHANGED
+constexpr UINT kSetLogicalDpiOverride = 0x009F;  // SPI_SETLOGICALDPIOVERRIDE
 
 RECT PrimaryWorkArea() {
   RECT area{};
@@ -18,6 +22,14 @@ RECT PrimaryWorkArea() {
     area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   }
   return area;
+}
+
+// The work area of the monitor a rectangle lies on most; the primary's without one.
+RECT WorkAreaOf(const RECT* on_monitor) {
+  if (!on_monitor) return PrimaryWorkArea();
+  MONITORINFO info{sizeof info};
+  if (!GetMonitorInfoW(MonitorFromRect(on_monitor, MONITOR_DEFAULTTOPRIMARY), &info)) return PrimaryWorkArea();
+  return info.rcWork;
 }
 
 // Children in tab order: explicit orders first as given, the rest as created.
@@ -62,9 +74,11 @@ void Form::Destroy() {
 
 void Form::Create(const CreateArgs& args) {
   RegisterOwnClass(kFormClass, CS_DBLCLKS);
-  WindowDc screen;
-  if (int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0; dpi > 0) dpi_ = dpi;
+  dpi_ = SystemDpi();
   background_.Reset(CreateSolidBrush(args.color));
+  font_face_ = args.font.face ? args.font.face : L"MS Sans Serif";
+  font_height_ = args.font.height;
+  font_cyrillic_ = args.font.cyrillic;
   SetFont(FontFor(args.font));
   fill_work_area_ = args.fill_work_area;
   RECT bounds = fill_work_area_ ? PrimaryWorkArea() : Scaled(Place{0, 0, 640, 480});
@@ -73,7 +87,37 @@ void Form::Create(const CreateArgs& args) {
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
   CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0,
                   Application::Get().Handle(), bounds);
+  // A monitor of its own scale: the window knows it only once it exists.
+  if (int dpi = WindowDpi(Handle()); dpi != dpi_) ApplyDpi(dpi);
 }
+
+void Form::ApplyDpi(int dpi, const RECT* suggested) {
+  if (dpi <= 0 || !Handle()) return;
+  // The old fonts stay alive until every control has let go of them.
+  decltype(fonts_) old_fonts;
+  if (dpi != dpi_) {
+    dpi_ = dpi;
+    old_fonts.swap(fonts_);
+    SetFont(FontFor(FontSpec{font_face_.c_str(), font_height_, font_cyrillic_}));
+    rescaling_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{rescaling_};
+    RescaleChildren();
+    for (auto& [id, item] : menu_items_) item->Rescale();
+    if (GetMenu(Handle())) DrawMenuBar(Handle());
+  }
+  if (fill_work_area_) {
+    FitWorkArea(suggested);
+  } else if (suggested) {
+    SetBounds(suggested->left, suggested->top, suggested->right - suggested->left, suggested->bottom - suggested->top);
+  }
+  Realign();
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void Form::RefitDisplay() { ApplyDpi(WindowDpi(Handle())); }
 
 RECT Form::Scaled(const Place& place) const {
   int left = Scaled(place.left), top = Scaled(place.top);
@@ -97,22 +141,23 @@ void Form::Close() {
   if (Handle()) SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
-void Form::FitWorkArea() {
-  RECT area = PrimaryWorkArea();
+void Form::FitWorkArea(const RECT* on_monitor) {
+  RECT area = WorkAreaOf(on_monitor);
   SetBounds(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
 HFONT Form::FontFor(const FontSpec& spec) {
-  std::wstring face = spec.face ? spec.face : L"MS Sans Serif";
-  int pixel_height = Scaled(spec.height);
   bool cyrillic = spec.cyrillic;
-  auto key = std::make_tuple(face, pixel_height, cyrillic);
+  auto key = std::make_tuple(std::wstring(spec.face ? spec.face : L"MS Sans Serif"), spec.height, cyrillic);
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.Get();
+  BYTE charset = cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET;
+  FontChoice choice = ChooseFont(std::get<0>(key), spec.height, dpi_, charset);
+  const std::wstring& face = choice.face;
   LOGFONTW font{};
-  font.lfHeight = -pixel_height;  // character height, without internal leading
+  font.lfHeight = -choice.height;  // character height, without internal leading
   font.lfWeight = FW_NORMAL;
-  font.lfCharSet = cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET;
+  font.lfCharSet = charset;
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = DEFAULT_QUALITY;
@@ -190,11 +235,18 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
+    case kDpiChanged:
+      ApplyDpi(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_SETTINGCHANGE:
-      if (fill_work_area_ && wparam == SPI_SETWORKAREA) FitWorkArea();
+      // A system-aware program learns of a new scale only here, if at all.
+      if (wparam == SPI_SETWORKAREA || wparam == kSetLogicalDpiOverride || wparam == SPI_SETNONCLIENTMETRICS ||
+          (lparam && lstrcmpiW(reinterpret_cast<const wchar_t*>(lparam), L"LogPixels") == 0)) {
+        RefitDisplay();
+      }
       break;
     case WM_DISPLAYCHANGE:
-      if (fill_work_area_) FitWorkArea();
+      RefitDisplay();
       break;
     case WM_CLOSE:
       DestroyWindow(Handle());

@@ -47,9 +47,17 @@ class Form : public WinControl {
   // The display's pixels per inch; places and fonts are given at 96.
   int Dpi() const { return dpi_; }
   int Scaled(int value) const { return MulDiv(value, dpi_, 96); }
+  int Unscaled(int value) const { return MulDiv(value, 96, dpi_); }
   RECT Scaled(const Place& place) const;
-  // One font per face, height and character set, owned by the form.
+  // One font per face, height and character set, owned by the form; at a
+  // scale a bitmap face lacks, a scalable face of its kind stands in.
   HFONT FontFor(const FontSpec& font);
+  // Lays the form out again at another scale: every element's place, font,
+  // rows and pictures from their 96-dpi values. A form that fills the work
+  // area fits it again; another form takes the suggested rectangle, if any.
+  void ApplyDpi(int dpi, const RECT* suggested = nullptr);
+  // While the form lays itself out at a new scale, places shown are not places the program chose.
+  bool Rescaling() const { return rescaling_; }
   UINT RegisterMenuItem(MenuItem* item);
   void ClickMenuItem(UINT id);
 
@@ -61,17 +69,23 @@ class Form : public WinControl {
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
-  void FitWorkArea();
+  void FitWorkArea(const RECT* on_monitor = nullptr);
+  // The display may have changed: scale and work area again, as the platform now says.
+  void RefitDisplay();
   std::vector<WinControl*> TabStops() const;
 
   std::vector<std::unique_ptr<Component>> components_;
-  std::map<std::tuple<std::wstring, int, bool>, OwnedFont> fonts_;
+  std::map<std::tuple<std::wstring, int, bool>, OwnedFont> fonts_;  // by face, height and set at 96 dpi
+  std::wstring font_face_;
+  int font_height_ = 0;
+  bool font_cyrillic_ = false;
   std::map<UINT, MenuItem*> menu_items_;
   OwnedBrush background_;
   HWND last_focus_ = nullptr;
   int dpi_ = 96;
   bool fill_work_area_ = false;
   bool destroying_ = false;
+  bool rescaling_ = false;
 };
 
 }  // namespace ui

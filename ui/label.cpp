@@ -17,6 +17,12 @@ void Label::Create(WinControl& parent, const CreateArgs& args) {
   SetBounds(Left(), Top(), size.cx, size.cy);
 }
 
+void Label::Rescale() {
+  GraphicControl::Rescale();
+  SIZE size = TextSize();
+  SetBounds(Left(), Top(), size.cx, size.cy);
+}
+
 SIZE Label::TextSize() const {
   WindowDc screen;
   SelectObjectScope select(screen.Get(), Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));

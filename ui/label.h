@@ -25,6 +25,10 @@ class Label : public GraphicControl {
 
   void Paint(HDC dc) override;
 
+ protected:
+  // The size follows the text in the font at the new scale.
+  void Rescale() override;
+
  private:
   SIZE TextSize() const;
 

@@ -1,10 +1,20 @@
 #include "ui/menu.h"
 
+#include "ui/dpi.h"
 #include "ui/error.h"
 #include "ui/form.h"
 #include "ui/image.h"
 
 namespace ui {
+namespace {
+
+// Drawn at its own size, never stretched, so it stays crisp.
+OwnedBitmap MenuPicture(const std::wstring& base, int dpi) {
+  SizedPicture picture = NearestPicture(base.c_str(), dpi);
+  return Image::FromResource(picture.name.c_str())->Render(picture.size, picture.size);
+}
+
+}  // namespace
 
 void MenuItem::Create(Menu& parent, const CreateArgs& args) {
   Prepare(parent.OwnerForm(), args);
@@ -21,7 +31,21 @@ void MenuItem::Prepare(Form& form, const CreateArgs& args) {
   text_ = args.caption;
   is_default_ = args.is_default;
   id_ = form.RegisterMenuItem(this);
-  if (args.picture) bitmap_ = Image::FromResource(args.picture)->Render(16, 16);
+  if (args.picture) {
+    picture_ = args.picture;
+    bitmap_ = MenuPicture(picture_, form.Dpi());
+  }
+}
+
+void MenuItem::Rescale() {
+  if (picture_.empty() || !parent_menu_) return;
+  OwnedBitmap fresh = MenuPicture(picture_, form_->Dpi());
+  MENUITEMINFOW info{sizeof info};
+  info.fMask = MIIM_BITMAP;
+  info.hbmpItem = fresh.Get();
+  // The menu lets go of the old picture before it is deleted.
+  if (!SetMenuItemInfoW(parent_menu_, id_, FALSE, &info)) ThrowLastError(L"Cannot change the picture of " + Name());
+  bitmap_ = std::move(fresh);
 }
 
 void MenuItem::InsertInto(HMENU menu) {

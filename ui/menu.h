@@ -16,7 +16,7 @@ class MenuItem : public Component {
  public:
   struct CreateArgs {
     std::wstring caption;
-    const wchar_t* picture = nullptr;  // a 16x16 picture in the program's resources, or none
+    const wchar_t* picture = nullptr;  // pictures "<name>_16", "_24", "_32" in the program's resources, or none
     bool is_default = false;           // drawn bold
   };
 
@@ -27,6 +27,8 @@ class MenuItem : public Component {
 
   UINT Command() const { return id_; }
   HBITMAP Bitmap() const { return bitmap_.Get(); }
+  // The picture again, in the size nearest the form's scale now.
+  void Rescale();
 
   void Click();
 
@@ -38,6 +40,7 @@ class MenuItem : public Component {
   HMENU Submenu();
 
   std::wstring text_;
+  std::wstring picture_;  // the resource's name without its size
   OwnedBitmap bitmap_;
   bool is_default_ = false;
   UINT id_ = 0;

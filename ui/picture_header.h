@@ -23,8 +23,8 @@ struct PictureHeader {
   uint32_t width = 0;   // of the largest image or frame the file declares
   uint32_t height = 0;
   // The data runs to its end marker: JPEG's EOI after the main image's scans,
-  // PNG's IEND. GIF, BMP, TIFF and ICO read true: a GIF cut short is Damaged,
-  // the others have no end marker.
+  // PNG's IEND. A GIF, BMP, TIFF or ICO whose header is read has it true: a
+  // GIF cut short is Damaged, the others have no end marker.
   bool complete = false;
 };
 

@@ -3,25 +3,24 @@
 //
 // It is a window of its own that hosts a standard list view in the large-icon
 // view, so the list view's notifications come straight to this component.
-// Each item holds the PIDL of its shell item, relative to the shown folder;
-// names come from the shell whenever the list view asks, icons when listed.
+// The list view holds no items of its own (owner data): the component keeps
+// each item's PIDL, relative to the shown folder, in the shell's order; names
+// are read from the shell when first shown, icons found by a worker thread,
+// with a generic icon for the item's type until then.
 #pragma once
 
 #include <shlobj.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/pidl.h"
+#include "ui/shell_icon_fetcher.h"
 
 namespace ui {
-
-// An item ID list allocated by the shell, freed with it.
-struct FreePidl {
-  void operator()(ITEMIDLIST* pidl) const { CoTaskMemFree(pidl); }
-};
-using OwnedPidl = std::unique_ptr<ITEMIDLIST, FreePidl>;
 
 class ShellView : public WinControl {
  public:
@@ -39,7 +38,6 @@ class ShellView : public WinControl {
   };
 
   using WinControl::WinControl;
-  ~ShellView() override;
   void Create(WinControl& parent, const CreateArgs& args);
 
   // The list view that shows the items.
@@ -49,11 +47,13 @@ class ShellView : public WinControl {
   // The items' names as shown, in view order.
   std::vector<std::wstring> ItemNames() const;
 
+  // The folder shown when the view first comes on screen, by its parsing name; the Desktop when empty.
+  void SetRoot(std::wstring parsing_name) { root_ = std::move(parsing_name); }
   // Shows another folder, given by its absolute PIDL; the shown folder stays when it cannot be read.
   void BrowseTo(PCIDLIST_ABSOLUTE folder);
   // Shows the parent of the shown folder; nothing at the Desktop.
   void BrowseUp();
-  // Reads the shown folder again, keeping the selected items that still exist.
+  // Reads the shown folder again, keeping the selected items that still exist; reads the root when none is shown yet.
   void Refresh();
 
   void SetFont(HFONT font) override;
@@ -63,29 +63,50 @@ class ShellView : public WinControl {
   void OnShowing() override;
 
  private:
-  static PCUITEMID_CHILD ItemPidl(HWND list, int index);
-  PCUITEMID_CHILD ItemPidl(int index) const { return ItemPidl(list_, index); }
+  struct Item {
+    OwnedPidl pidl;     // relative to the shown folder
+    std::wstring name;  // as shown, once read
+    bool named = false;
+    int icon = -1;      // in the system's large image list; -1 until some icon is known
+    bool icon_found = false;  // the item's own icon, not its type's
+  };
+
+  PCUITEMID_CHILD ItemPidl(int index) const;
   std::wstring DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const;
-  int IconIndex(PCUITEMID_CHILD item) const;
   SFGAOF Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const;
+  const std::wstring& NameOf(int index);
+  int IconOf(int index);
+  int TypeIcon(PCUITEMID_CHILD item);
   std::vector<int> SelectedIndexes() const;
 
-  void ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder);
+  void OpenRoot();
+  void UseSystemImageLists();
+  bool ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder);
+  void FetchIcons();
+  void TakeIcons();
   bool ListNotify(NMHDR& header, LRESULT& result);
-  void GetDisplayInfo(NMLVDISPINFOW& info) const;
+  void GetDisplayInfo(NMLVDISPINFOW& info);
+  int FindItem(const NMLVFINDITEMW& find);
   void Activate(int index);
   bool BeginRename(int index);
-  void EndRename(int index, const wchar_t* new_name);
-  HRESULT RenameInOwnFolder(PCUITEMID_CHILD item, const std::wstring& name, OwnedPidl& renamed) const;
-  std::wstring ParsingNameIn(PCIDLIST_ABSOLUTE absolute) const;
+  void EndRename(int index, const std::wstring& typed);
+  void RefuseRename(const std::wstring& old_name, const std::wstring& typed, const std::wstring& why);
+  HRESULT Rename(IShellFolder& folder, PCUITEMID_CHILD item, const std::wstring& name,
+                 std::wstring& new_parsing_name) const;
+  bool ReplaceItem(int index, const std::wstring& parsing_name);
   void ShowContextMenu(LPARAM screen_point);
   bool ForwardMenuMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
   CreateArgs options_;
-  bool opened_ = false;  // the Desktop has been read
+  std::wstring root_;
+  bool opened_ = false;   // a folder has been read
+  unsigned generation_ = 0;  // counts the folders shown, so work begun on one is not applied to the next
   HWND list_ = nullptr;
   OwnedPidl folder_pidl_;             // absolute
   ComPtr<IShellFolder> folder_;
+  std::vector<Item> items_;           // in view order
+  std::map<std::wstring, int> type_icons_;  // by extension, "" for folders
+  std::unique_ptr<ShellIconFetcher> fetcher_;
   // The shell's context menu while it is on screen, for the menu messages it draws itself.
   ComPtr<IContextMenu2> menu2_;
   ComPtr<IContextMenu3> menu3_;

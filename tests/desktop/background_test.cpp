@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -115,23 +114,6 @@ std::vector<std::wstring> FileTypes(HWND dialog) {
   return {};
 }
 
-BOOL CALLBACK FindNameBox(HWND child, LPARAM found) {
-  if (test::ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
-  *reinterpret_cast<HWND*>(found) = child;
-  return FALSE;
-}
-
-// Answers the real open dialog with a file name, as a user typing it and
-// pressing "Open" would: the name goes into the dialog's file-name box.
-bool ChooseFile(HWND dialog, const std::wstring& path) {
-  HWND name_box = nullptr;
-  EnumChildWindows(dialog, &FindNameBox, reinterpret_cast<LPARAM>(&name_box));
-  if (!name_box) return false;
-  SetWindowTextW(name_box, path.c_str());
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  return true;
-}
-
 // "Налаштувати фон" with the open dialog answered by the file, then until the
 // picture is decoded; every later dialog (an error box) is recorded and closed.
 std::vector<test::SeenDialog> PickBackground(TForm1& form, const std::wstring& path,
@@ -142,11 +124,11 @@ std::vector<test::SeenDialog> PickBackground(TForm1& form, const std::wstring& p
     if (answered) return false;
     answered = true;
     if (file_types) *file_types = FileTypes(dialog);
-    return ChooseFile(dialog, path);
+    return test::AnswerOpenDialog(dialog, path);
   };
   test::ChooseMenuItem(form, *form.N6);
   test::PumpUntil([&] { return answered && IsWindowEnabled(form.Handle()) && !form.Image6->Loading(); }, 10000);
-  test::Pump(100);
+  test::Settle();
   REQUIRE(answered);
   std::vector<test::SeenDialog> seen = watcher.Seen();
   REQUIRE_FALSE(seen.empty());
@@ -257,6 +239,7 @@ TEST_CASE("\"Прийняти\" without a preview, and a cancelled dialog, chang
   const ui::Image* built_in = form.Image3->GetImage();
   form.ShowBackground();
   test::Click(*form.Button1);
+  test::Settle();
   CHECK(form.Image3->GetImage() == built_in);
   CHECK(form.Image6->GetImage() == nullptr);
 
@@ -462,22 +445,3 @@ TEST_CASE("a wallpaper that cannot be rendered at a new size keeps its last rend
 }
 
 }  // TEST_SUITE
-
-// Not a check: with TARVELLO_HOLD_MS set, previews a picture, holds the desktop
-// on screen, applies it and holds it again, for screenshots before and after.
-TEST_CASE("a wallpaper chosen and applied, shown for screenshots" *
-          doctest::skip(GetEnvironmentVariableW(L"TARVELLO_HOLD_MS", nullptr, 0) == 0)) {
-  wchar_t hold[16] = L"0";
-  GetEnvironmentVariableW(L"TARVELLO_HOLD_MS", hold, 16);
-  Fixtures fixtures;
-  test::Desktop desktop;
-  TForm1& form = *desktop;
-  PickBackground(form, fixtures.Path(L"wide.png"));
-  std::puts("preview shown");
-  std::fflush(stdout);
-  test::Pump(_wtoi(hold));
-  test::Click(*form.Button1);
-  std::puts("wallpaper applied");
-  std::fflush(stdout);
-  test::Pump(_wtoi(hold));
-}

@@ -75,6 +75,7 @@ TEST_CASE("the wallpaper receives pointer moves and releases by hit-testing, and
     test::MoveMouse(test::ScreenPoint(*form.Label5, 4, 4));
     test::Click(test::ScreenPoint(*form.Label5, 6, 6));
     test::Click(test::ScreenPoint(*form.Button2, 6, 6), test::Button::Middle);
+    test::Settle();
     CHECK(events.empty());
   }
   SUBCASE("left button: the move and release over an inner window still reach the wallpaper") {
@@ -83,7 +84,7 @@ TEST_CASE("the wallpaper receives pointer moves and releases by hit-testing, and
     POINT over_console = test::ScreenPoint(*form.Panel2, 100, 100);
     test::MoveMouse(over_console);
     test::ReleaseMouse(test::Button::Left);
-    test::Pump();
+    test::Settle();
     POINT expected = over_console;
     ScreenToClient(form.Panel1->Handle(), &expected);
     REQUIRE(events.size() >= 2);
@@ -97,7 +98,7 @@ TEST_CASE("the wallpaper receives pointer moves and releases by hit-testing, and
     test::MoveMouse(test::ScreenPoint(*form.Panel2, 100, 100));
     events.clear();
     test::ReleaseMouse(test::Button::Right);
-    test::Pump();
+    test::Settle();
     CHECK(events.empty());
   }
 }

@@ -72,6 +72,7 @@ TEST_CASE("typed commands: exact matches act after their log line; anything else
     size_t lines_before = LogLines(form).size();
     size_t calls_before = system.calls.size();
     Enter(row.typed, row.modifiers);
+    test::Settle();
 
     std::vector<std::wstring> lines = LogLines(form);
     REQUIRE(lines.size() == lines_before + row.new_log_lines.size());
@@ -88,12 +89,7 @@ TEST_CASE("typed commands: exact matches act after their log line; anything else
     CHECK(form.pt1->Text().empty());
   }
 
-  // Reopened: the same log, an empty command line.
-  std::vector<std::wstring> log = LogLines(form);
-  OpenConsole(form);
-  CHECK(LogLines(form) == log);
-  CHECK(form.pt1->Text().empty());
-  CHECK(ui::Application::Get().Terminated() == false);
+  CHECK_FALSE(ui::Application::Get().Terminated());  // "exit" only hid the console
 }
 
 TEST_CASE("typing without Enter changes only the command line") {
@@ -104,6 +100,7 @@ TEST_CASE("typing without Enter changes only the command line") {
   test::TypeText(L"open");
   test::PressKey(VK_LEFT);
   test::PressKey(VK_TAB);  // the focus moves on; the text stays
+  test::Settle();
   CHECK(form.pt1->Text() == L"open");
   CHECK(form.Memo1->LineCount() == 0);
   CHECK(system.calls.empty());
@@ -123,23 +120,6 @@ TEST_CASE("\"shutdown\" logs its line, then closes the desktop and ends the loop
   CHECK(form.Handle() == nullptr);
   CHECK(logged == std::vector<std::wstring>{L"Система вимикається\r\n"});
   CHECK(system.calls.empty());
-}
-
-TEST_CASE("LaunchFile passes every text whole, however long") {
-  test::Desktop desktop;
-  TForm1& form = *desktop;
-  test::RecordingSystemCalls system;
-  const std::wstring file = L"C:\\Program Files\\" + std::wstring(120, L'д') + L"\\програма з довгою назвою.exe";
-  const std::wstring parameters(100, L'p');
-  const std::wstring directory = L"c:\\" + std::wstring(90, L'x');
-  CHECK(commands::LaunchFile(form.Handle(), file, parameters, directory, 5) == 2);
-  REQUIRE(system.calls.size() == 1);
-  CHECK(system.calls[0].what == L"shell open");
-  CHECK(system.calls[0].window == form.Handle());
-  CHECK(system.calls[0].file == file);
-  CHECK(system.calls[0].parameters == parameters);
-  CHECK(system.calls[0].directory == directory);
-  CHECK(system.calls[0].show == 5);
 }
 
 }  // TEST_SUITE

@@ -135,7 +135,7 @@ TEST_CASE("texts, fonts, colours and settings of the elements") {
   CHECK(form.Button2->Text() == L"C");
   CHECK(form.Button1->Text() == L"Прийняти");
 
-  // The log: read-only, borderless, empty, and no limit that would drop lines.
+  // The log: read-only, borderless, empty (that it keeps every line is a components test).
   HWND memo = form.Memo1->Handle();
   LONG_PTR memo_style = GetWindowLongPtrW(memo, GWL_STYLE);
   CHECK((memo_style & ES_MULTILINE) != 0);
@@ -143,7 +143,6 @@ TEST_CASE("texts, fonts, colours and settings of the elements") {
   CHECK((memo_style & WS_BORDER) == 0);
   CHECK((GetWindowLongPtrW(memo, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) == 0);
   CHECK(form.Memo1->Text().empty());
-  CHECK(SendMessageW(memo, EM_GETLIMITTEXT, 0, 0) > 1000000);
 
   // The command line: single line, borderless, empty.
   HWND line = form.pt1->Handle();

@@ -119,4 +119,32 @@ TEST_CASE("at a drive root the path has one backslash") {
   DeleteFileW(L"C:\\tarvello-root-file.txt");
 }
 
+TEST_CASE("a directory that cannot be read is reported, and read again at the next showing") {
+  test::TempDirectory directory(L"tarvello-file-list-retry");
+  fs::path path = directory.Path();
+  directory.Enter();
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  // The directory goes away before the explorer is first shown.
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(path);
+  {
+    test::DialogWatcher watcher(form.Handle());
+    test::ChooseMenuItem(form, *form.N2);
+    REQUIRE(test::PumpUntil([&] { return watcher.Seen().size() == 1; }));
+    CHECK(watcher.Seen()[0].caption == L"Tarvello Alfa 0.5");
+    REQUIRE(watcher.Seen()[0].texts.size() == 1);
+    CHECK(watcher.Seen()[0].texts[0].find(path.wstring()) != std::wstring::npos);
+  }
+  CHECK_FALSE(form.FileListBox1->Loaded());
+
+  fs::create_directories(path);
+  std::ofstream(path / L"back.txt") << "open\n";
+  form.HideExplorer();
+  test::ChooseMenuItem(form, *form.N2);
+  REQUIRE(form.FileListBox1->Loaded());
+  REQUIRE(form.FileListBox1->Items().size() == 1);
+  CHECK(form.FileListBox1->Items()[0].name == L"back.txt");
+}
+
 }  // TEST_SUITE

@@ -45,6 +45,7 @@ TEST_CASE("every show and hide path, through the real menu commands, buttons and
       {"button C", [&] { test::Click(*form.Button2); }, {true, true, false, true}},
       {"context menu Налаштувати фон", [&] { test::ChooseMenuItem(form, *form.N6); }, {true, true, true, true}},
       {"menu Все again", [&] { test::ChooseMenuItem(form, *form.N2); }, {true, true, true, true}},
+      {"Налаштувати фон again", [&] { test::ChooseMenuItem(form, *form.N6); }, {true, true, true, true}},
       // The background window covers most of the console's close box: click its visible edge.
       {"console close box", [&] { test::Click(*form.CheckBox1, 13, 8); }, {false, true, true, true}},
       {"menu Консоль", [&] { test::ChooseMenuItem(form, *form.N3); }, {true, true, true, true}},
@@ -66,8 +67,13 @@ TEST_CASE("every show and hide path, through the real menu commands, buttons and
   const RECT after[] = {form.Panel2->BoundsRect(), form.Panel3->BoundsRect(), form.Panel5->BoundsRect(),
                         form.Panel6->BoundsRect()};
   for (int i = 0; i < 4; ++i) CHECK(places[i] == after[i]);
-  // "Налаштувати фон" ran the open dialog.
-  CHECK(watcher.Seen().size() == 1);
+  // "Налаштувати фон" ran the open dialog each time, modally.
+  REQUIRE(watcher.Seen().size() == 2);
+  for (const test::SeenDialog& dialog : watcher.Seen()) {
+    CHECK(dialog.window_class == L"#32770");
+    CHECK(dialog.owner_disabled);
+  }
+  CHECK(IsWindowEnabled(form.Handle()));
 }
 
 TEST_CASE("\"Консоль\" puts the focus in the command line; the button \"C\" does not") {
@@ -139,52 +145,4 @@ TEST_CASE("the focus order in the console: log, command line, close box") {
   CHECK(GetFocus() == form.Memo1->Handle());
 }
 
-TEST_CASE("\"Налаштувати фон\" shows the background window and runs the open dialog modally, every time") {
-  test::Desktop desktop;
-  TForm1& form = *desktop;
-  test::DialogWatcher watcher(form.Handle());
-  test::ChooseMenuItem(form, *form.N6);
-  CHECK(form.Panel5->Visible());
-  test::ChooseMenuItem(form, *form.N6);
-  CHECK(form.Panel5->Visible());
-  REQUIRE(watcher.Seen().size() == 2);
-  for (const test::SeenDialog& dialog : watcher.Seen()) {
-    CHECK(dialog.window_class == L"#32770");
-    CHECK(dialog.owner_disabled);
-  }
-  CHECK(IsWindowEnabled(form.Handle()));
-}
-
 }  // TEST_SUITE
-
-// Not a check: with TARVELLO_HOLD_MS set, opens every inner window the way a
-// user would and keeps the desktop on screen for that long, for a screenshot.
-TEST_CASE("every inner window open, held on screen" * doctest::skip(GetEnvironmentVariableW(L"TARVELLO_HOLD_MS", nullptr, 0) == 0)) {
-  wchar_t hold[16] = L"0";
-  GetEnvironmentVariableW(L"TARVELLO_HOLD_MS", hold, 16);
-  test::Desktop desktop;
-  TForm1& form = *desktop;
-  {
-    test::DialogWatcher watcher(form.Handle());
-    test::ChooseMenuItem(form, *form.N6);
-    test::PumpUntil([&] { return !watcher.Seen().empty(); });
-  }
-  test::ChooseMenuItem(form, *form.N2);
-  test::ChooseMenuItem(form, *form.N5);
-  test::ChooseMenuItem(form, *form.N3);
-  // Spread the windows out as a user would: choose each by its bare surface, then click the wallpaper.
-  auto move = [&](ui::Panel& window, POINT bare, POINT to) {
-    test::Click(window, bare.x, bare.y);
-    test::Click(test::ScreenPoint(form.Panel1->Handle(), to.x + 1, to.y + 1));
-  };
-  move(*form.Panel5, {150, 27}, {560, 40});
-  move(*form.Panel2, {80, 15}, {20, 320});
-  move(*form.Panel6, {300, 30}, {560, 260});
-  form.FileListBox1->SetItemIndex(2);
-  form.Memo1->AppendLine(L"Відкрит");
-  form.Memo1->AppendLine(L"Закрит");
-  form.pt1->SetFocus();
-  SetWindowTextW(form.pt1->Handle(), L"st explore");
-  SendMessageW(form.pt1->Handle(), EM_SETSEL, 10, 10);
-  test::Pump(_wtoi(hold));
-}

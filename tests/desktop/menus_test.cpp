@@ -94,14 +94,12 @@ TEST_CASE("a right click on the wallpaper opens its context menu with its one it
   CHECK(watcher.Seen()[0].window_class == L"#32768");
 
   // Not over the label, the button or an inner window.
-  for (POINT point : {test::ScreenPoint(*form.Label5, 5, 5), test::ScreenPoint(*form.Button2, 5, 5)}) {
-    test::Click(point, test::Button::Right);
-    test::Pump(200);
-  }
   form.ShowConsole();
-  test::Pump();
-  test::Click(test::ScreenPoint(*form.Panel2, 200, 15), test::Button::Right);
-  test::Pump(200);
+  for (POINT point : {test::ScreenPoint(*form.Label5, 5, 5), test::ScreenPoint(*form.Button2, 5, 5),
+                      test::ScreenPoint(*form.Panel2, 200, 15)}) {
+    test::Click(point, test::Button::Right);
+    test::Settle();
+  }
   CHECK(watcher.Seen().size() == 1);
 }
 

@@ -6,6 +6,7 @@
 #include "recording_system_calls.h"
 #include "test_support.h"
 #include "ui/application.h"
+#include "ui/file_names.h"
 
 #include <psapi.h>
 
@@ -73,6 +74,7 @@ TEST_CASE("double-clicked scripts run their command and write nothing to the con
     CAPTURE(name);
     system.calls.clear();
     DoubleClickFile(form, row.name);
+    test::Settle();
     REQUIRE(system.calls.size() == (row.call ? 1u : 0u));
     if (row.call) {
       const test::SystemCall& call = system.calls[0];
@@ -142,6 +144,26 @@ TEST_CASE("a script that cannot be read, or no selection, shows the error box an
   CHECK_FALSE(ui::Application::Get().Terminated());
 }
 
+TEST_CASE("a script naming a file with a NUL byte in it shows the error box and runs nothing") {
+  ScriptDirectory directory;
+  directory.Add(L"nul-in-name.txt", std::string("execute\r\nnotepad.exe\0.txt\r\n", 27));
+  directory.Enter();
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::RecordingSystemCalls system;
+  test::ChooseMenuItem(form, *form.N2);
+  test::DialogWatcher watcher(form.Handle());
+
+  DoubleClickFile(form, L"nul-in-name.txt");
+  test::PumpUntil([&] { return !watcher.Seen().empty(); });
+
+  CHECK(system.calls.empty());  // the shell would have opened notepad.exe
+  REQUIRE(watcher.Seen().size() == 1);
+  REQUIRE(watcher.Seen()[0].texts.size() == 1);
+  CHECK(watcher.Seen()[0].texts[0].find(L"nul-in-name.txt") != std::wstring::npos);
+  CHECK(watcher.Seen()[0].texts[0].find(L"NUL") != std::wstring::npos);
+}
+
 TEST_CASE("a 1 GB script without line ends is read in bounded memory") {
   ScriptDirectory directory;
   const LONGLONG size = 1LL << 30;
@@ -180,6 +202,48 @@ TEST_CASE("a 1 GB script without line ends is read in bounded memory") {
                                                     << " MB), " << elapsed << " ms");
   CHECK(grown_mb < 16);
   CHECK(elapsed < 5000);
+}
+
+TEST_CASE("a script runs the file exactly as listed, and a device never blocks the desktop") {
+  ScriptDirectory directory;
+  // Names that plain Win32 calls rewrite: written through the exact form.
+  auto add_exact = [&](const std::wstring& name, const std::string& bytes) {
+    std::wstring path = ui::FromUtf16(ui::ExactPath(ui::AsUtf16((directory.path / name).wstring())));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    REQUIRE(file != INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  };
+  struct Row {
+    const wchar_t* name;
+    std::string bytes;
+    const wchar_t* call;
+  };
+  const Row rows[] = {
+      {L"x", "close\r\n", L"Set cdaudio door closed wait"},
+      {L"x.", "open\r\n", L"Set cdaudio door open wait"},
+      {L"nul.txt", "open\r\n", L"Set cdaudio door open wait"},
+      {L"com1.txt", "close\r\n", L"Set cdaudio door closed wait"},
+  };
+  for (const Row& row : rows) add_exact(row.name, row.bytes);
+  directory.Enter();
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::RecordingSystemCalls system;
+  test::ChooseMenuItem(form, *form.N2);
+  test::DialogWatcher watcher(form.Handle());
+
+  for (const Row& row : rows) {
+    std::string name = ui::Narrow(row.name);
+    CAPTURE(name);
+    system.calls.clear();
+    DoubleClickFile(form, row.name);
+    REQUIRE(system.calls.size() == 1);
+    CHECK(system.calls[0].what == row.call);
+  }
+  CHECK(watcher.Seen().empty());
+  CHECK(IsWindow(form.Handle()));
 }
 
 }  // TEST_SUITE

@@ -8,6 +8,7 @@
 
 #include "test_support.h"
 #include "ui/application.h"
+#include "ui/error.h"
 #include "ui/shell_view.h"
 
 namespace {
@@ -211,7 +212,8 @@ TEST_CASE("the Desktop's items, in the file manager, in large icons with the sys
     CAPTURE(ui::Narrow(row.name));
     SHFILEINFOW info{};
     REQUIRE(SHGetFileInfoW(fixture.Path(row.name).c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_LARGEICON));
-    CHECK(ImageOf(view, row.index) == info.iIcon);
+    // Found by a worker: the type's icon may show first.
+    CHECK(test::PumpUntil([&] { return ImageOf(view, row.index) == info.iIcon; }));
   }
   CHECK(ImageOf(view, a) != ImageOf(view, b));
 }
@@ -283,7 +285,8 @@ TEST_CASE("renaming in place renames the file; a refused name is reported and ch
     CHECK(test::WindowText(ListView_GetEditControl(view.ListHandle())) == kFileA);
     test::TypeText(row.typed);  // replaces the whole name, which the edit starts selected
     test::PressKey(VK_RETURN);
-    test::PumpUntil([&] { return !watcher.Seen().empty(); }, row.renamed ? 300 : 3000);
+    if (!row.renamed) test::PumpUntil([&] { return !watcher.Seen().empty(); });
+    test::Settle();
 
     CHECK(ListView_GetEditControl(view.ListHandle()) == nullptr);
     CHECK(Exists(fixture.Path(kFileA)) == !row.renamed);
@@ -323,6 +326,177 @@ TEST_CASE("a right click on an item opens the shell's own context menu for it") 
   // Closed without a choice: nothing happened to the file, and the desktop goes on.
   CHECK(Exists(fixture.Path(kFileA)));
   CHECK(IsWindow(form.Handle()));
+  CHECK_FALSE(ui::Application::Get().Terminated());
+}
+
+TEST_CASE("a root that cannot be read is reported in words and read again on the next showing or F5") {
+  DesktopFixture fixture;
+  const std::wstring missing = fixture.Path(std::wstring(kPrefix) + L"later");
+  enum class Retry { ShowAgain, F5 };
+  for (Retry retry : {Retry::ShowAgain, Retry::F5}) {
+    CAPTURE(static_cast<int>(retry));
+    test::Desktop desktop;
+    TForm1& form = *desktop;
+    ui::ShellView& view = ViewOf(form);
+    view.SetRoot(missing);
+    {
+      test::DialogWatcher watcher(form.Handle());
+      OpenFileManager(form);
+      REQUIRE(test::PumpUntil([&] { return !watcher.Seen().empty(); }));
+      REQUIRE_FALSE(watcher.Seen()[0].texts.empty());
+      std::wstring text;
+      for (const std::wstring& line : watcher.Seen()[0].texts) text += line;
+      CAPTURE(ui::Narrow(text));
+      CHECK(text.find(L"Cannot find the folder \"" + missing + L"\"") != std::wstring::npos);
+      CHECK(text.find(L"0x") == std::wstring::npos);
+      CHECK(view.FolderName().empty());
+      CHECK(view.ItemNames().empty());
+    }
+    REQUIRE(CreateDirectoryW(missing.c_str(), nullptr));
+    WriteSmallFile(missing + L"\\" + kInner);
+    test::DialogWatcher watcher(form.Handle());
+    if (retry == Retry::ShowAgain) {
+      test::Click(*form.CheckBox6);
+      OpenFileManager(form);
+    } else {
+      view.SetFocus();
+      test::PressKey(VK_F5);
+    }
+    CHECK(test::PumpUntil([&] { return view.FolderName() == missing; }));
+    CHECK(view.ItemNames() == std::vector<std::wstring>{kInner});
+    CHECK(watcher.Seen().empty());
+    DeleteFileW((missing + L"\\" + kInner).c_str());
+    RemoveDirectoryW(missing.c_str());
+  }
+}
+
+TEST_CASE("F5 reads the shown folder again and keeps the selection") {
+  DesktopFixture fixture;
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  ui::ShellView& view = ViewOf(form);
+  OpenFileManager(form);
+  const std::wstring added = std::wstring(kPrefix) + L"added.txt";
+  REQUIRE(IndexOf(view, added) < 0);
+  WriteSmallFile(fixture.Path(added));
+
+  test::DialogWatcher watcher(form.Handle());
+  test::Click(ItemPoint(view, IndexOf(view, kFileC)));
+  test::PressKey(VK_F5);
+  CHECK(test::PumpUntil([&] { return IndexOf(view, added) >= 0; }));
+  test::Pump(100);
+  CHECK(watcher.Seen().empty());
+  int selected = ListView_GetNextItem(view.ListHandle(), -1, LVNI_SELECTED);
+  CHECK(selected == IndexOf(view, kFileC));
+  CHECK(ListView_GetNextItem(view.ListHandle(), selected, LVNI_SELECTED) == -1);
+}
+
+TEST_CASE("failures are told in words, never as a bare code") {
+  struct Row {
+    DWORD code;
+    const wchar_t* expected;  // nullptr: any words will do
+  };
+  const Row rows[] = {
+      {0x88982F07, nullptr},                                   // a picture of an unknown format
+      {static_cast<DWORD>(E_FAIL), nullptr},
+      {0x8BADF00D, L"the system gave no reason"},              // a code nobody knows
+  };
+  for (const Row& row : rows) {
+    CAPTURE(row.code);
+    std::wstring text = ui::SystemMessage(row.code);
+    CAPTURE(ui::Narrow(text));
+    CHECK_FALSE(text.empty());
+    CHECK(text.find(L"0x") == std::wstring::npos);
+    if (row.expected) CHECK(text == row.expected);
+  }
+  // A Win32 error wrapped in an HRESULT reads as the error itself.
+  CHECK(ui::SystemMessage(static_cast<DWORD>(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED))) ==
+        ui::SystemMessage(ERROR_ACCESS_DENIED));
+}
+
+// A folder of many small files, named so that the shell's order is the names' order.
+struct ManyFiles {
+  std::wstring path;
+  std::vector<std::wstring> names;
+  explicit ManyFiles(int count) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    path = std::wstring(temp) + L"tarvello-sv-many";
+    Remove();
+    REQUIRE(CreateDirectoryW(path.c_str(), nullptr));
+    for (int i = 0; i < count; ++i) {
+      wchar_t name[32];
+      swprintf(name, 32, L"item-%05d.%s", i, i % 2 ? L"txt" : L"tarvello-none");
+      names.emplace_back(name);
+      HANDLE file = CreateFileW((path + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+      REQUIRE(file != INVALID_HANDLE_VALUE);
+      CloseHandle(file);
+    }
+  }
+  ~ManyFiles() { Remove(); }
+  void Remove() const {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        DeleteFileW((path + L"\\" + found.cFileName).c_str());
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
+  }
+  ui::OwnedPidl Pidl() const {
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    REQUIRE(SUCCEEDED(SHParseDisplayName(path.c_str(), nullptr, &pidl, 0, nullptr)));
+    return ui::OwnedPidl(pidl);
+  }
+};
+
+TEST_CASE("a folder of many files lists every item in order, its icons come in, and leaving it early is clean") {
+  ManyFiles many(3000);
+  ui::OwnedPidl folder = many.Pidl();
+  ui::OwnedPidl desktop_pidl;
+  {
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    REQUIRE(SUCCEEDED(SHGetFolderLocation(nullptr, CSIDL_DESKTOP, nullptr, 0, &pidl)));
+    desktop_pidl.reset(pidl);
+  }
+  {
+    test::Desktop desktop;
+    TForm1& form = *desktop;
+    ui::ShellView& view = ViewOf(form);
+    OpenFileManager(form);
+    CHECK((GetWindowLongPtrW(view.ListHandle(), GWL_STYLE) & LVS_OWNERDATA) != 0);
+
+    // Away and back again while the icons are still being found.
+    view.BrowseTo(folder.get());
+    view.BrowseTo(desktop_pidl.get());
+    view.BrowseTo(folder.get());
+    CHECK(view.FolderName() == many.path);
+    CHECK(ListView_GetItemCount(view.ListHandle()) == 3000);
+    CHECK(view.ItemNames() == many.names);
+
+    // The last items' own icons too, though they are far off screen.
+    for (int index : {0, 1, 2998, 2999}) {
+      CAPTURE(index);
+      SHFILEINFOW info{};
+      REQUIRE(SHGetFileInfoW((many.path + L"\\" + many.names[index]).c_str(), 0, &info, sizeof info,
+                             SHGFI_SYSICONINDEX | SHGFI_LARGEICON));
+      CHECK(test::PumpUntil([&] { return ImageOf(view, index) == info.iIcon; }, 10000));
+    }
+
+    // Typing the start of a name goes to the first item that has it.
+    test::Click(ItemPoint(view, 0));
+    test::Pump(600);  // past the list view's pause that starts a new search
+    test::TypeText(L"item-00150");
+    CHECK(test::PumpUntil([&] {
+      return ListView_GetNextItem(view.ListHandle(), -1, LVNI_FOCUSED) == 150;
+    }));
+
+    // Gone while its worker still has most of a folder to do.
+    view.BrowseTo(desktop_pidl.get());
+    view.BrowseTo(folder.get());
+  }
   CHECK_FALSE(ui::Application::Get().Terminated());
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/desktop_app.h"
 #include "ui/application.h"
+#include "ui/file_names.h"
 
 namespace test {
 namespace {
@@ -19,6 +20,12 @@ BOOL CALLBACK CollectDialog(HWND hwnd, LPARAM data) {
     reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
   }
   return TRUE;
+}
+
+BOOL CALLBACK FindNameBox(HWND child, LPARAM found) {
+  if (ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
 }
 
 void SendMouse(DWORD flags) {
@@ -58,6 +65,27 @@ bool PumpUntil(const std::function<bool()>& condition, int timeout_ms) {
     if (elapsed >= static_cast<DWORD>(timeout_ms)) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(10, timeout_ms - elapsed), QS_ALLINPUT);
   }
+}
+
+void Settle() {
+  // A key no control acts on, sent behind the input: input is handled in order
+  // and posted messages before it, and the thread's key state changes only as
+  // the key's own messages are taken from the queue.
+  const bool toggled = (GetKeyState(VK_F24) & 1) != 0;
+  INPUT inputs[2] = {};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_F24;
+  }
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, inputs, sizeof(INPUT));
+  bool handled = PumpUntil([&] {
+    SHORT state = GetKeyState(VK_F24);
+    return ((state & 1) != 0) != toggled && (state & 0x8000) == 0;
+  });
+  // Keys reach only the thread with the keyboard focus; where the display
+  // gave the focus elsewhere, fall back to handling what is queued by now.
+  if (!handled) Pump(300);
 }
 
 POINT ScreenPoint(HWND hwnd, int x, int y) {
@@ -158,6 +186,15 @@ void ChooseMenuItem(TForm1& form, const ui::MenuItem& item) {
   Pump(30);
 }
 
+bool AnswerOpenDialog(HWND dialog, const std::wstring& path) {
+  HWND name_box = nullptr;
+  EnumChildWindows(dialog, &FindNameBox, reinterpret_cast<LPARAM>(&name_box));
+  if (!name_box) return false;
+  SetWindowTextW(name_box, path.c_str());
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return true;
+}
+
 DialogWatcher::DialogWatcher(HWND owner) : owner_(owner) {
   active_watcher = this;
   timer_ = SetTimer(nullptr, 0, 50, &DialogWatcher::OnTimer);
@@ -196,25 +233,48 @@ void DialogWatcher::Check() {
   }
 }
 
+namespace {
+
+// Removes a directory tree through exact paths, whatever its files' names and
+// attributes: a file named "com1.txt" or "x." is removed, not a device opened.
+void RemoveTree(const std::wstring& directory) {
+  std::wstring exact = ui::FromUtf16(ui::ExactPath(ui::AsUtf16(directory)));
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((exact + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring child = directory + L"\\" + name;
+      std::wstring exact_child = exact + L"\\" + name;
+      SetFileAttributesW(exact_child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        DeleteFileW(exact_child.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(exact.c_str());
+}
+
+}  // namespace
+
 TempDirectory::TempDirectory(const std::wstring& name) {
   namespace fs = std::filesystem;
   previous_ = fs::current_path().wstring();
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   path_ = (fs::path(temp) / name).wstring();
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  RemoveTree(path_);
   fs::create_directories(path_);
 }
 
 TempDirectory::~TempDirectory() {
-  namespace fs = std::filesystem;
   std::error_code ignored;
-  fs::current_path(previous_, ignored);
-  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
-    SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
-  fs::remove_all(path_, ignored);
+  std::filesystem::current_path(previous_, ignored);
+  RemoveTree(path_);
 }
 
 void TempDirectory::Add(const std::wstring& name, const std::string& bytes) const {

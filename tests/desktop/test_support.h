@@ -40,6 +40,9 @@ struct Desktop {
 void Pump(int milliseconds = 60);
 // Handles messages until the condition holds or the time runs out; returns the condition.
 bool PumpUntil(const std::function<bool()>& condition, int timeout_ms = 3000);
+// Handles messages until all input sent so far has been handled, and whatever
+// it posted: a check that nothing happened cannot pass on a pump cut short.
+void Settle();
 
 // Screen point of a place in a window's client area.
 POINT ScreenPoint(HWND hwnd, int x, int y);
@@ -70,6 +73,10 @@ struct SeenDialog {
   std::vector<std::wstring> texts;  // texts of its static controls
   bool owner_disabled = false;      // the desktop took no input while it was open
 };
+
+// Answers an open dialog with a file name, as a user typing it and pressing
+// "Open" would; false if the dialog has no file-name box.
+bool AnswerOpenDialog(HWND dialog, const std::wstring& path);
 
 // While alive, closes every dialog or menu that opens on this thread and records it.
 class DialogWatcher {

@@ -24,3 +24,22 @@ TEST_CASE("a path is the directory, one backslash and the name") {
   CHECK(ui::JoinPath(u"c:\\", u"open.txt") == u"c:\\open.txt");
   CHECK(ui::JoinPath(u"\\\\server\\share\\", u"a") == u"\\\\server\\share\\a");
 }
+
+TEST_CASE("the exact form of a path names the file as listed, never a device or a rewritten name") {
+  struct Case {
+    const char16_t* path;
+    const char16_t* exact;
+  };
+  const Case cases[] = {
+      {u"c:\\work\\x.", u"\\\\?\\c:\\work\\x."},
+      {u"c:\\work\\nul.txt", u"\\\\?\\c:\\work\\nul.txt"},
+      {u"c:/work/com1.txt", u"\\\\?\\c:\\work\\com1.txt"},
+      {u"\\\\server\\share\\a ", u"\\\\?\\UNC\\server\\share\\a "},
+      {u"\\\\?\\c:\\already", u"\\\\?\\c:\\already"},
+      {u"\\\\.\\c:\\device-form", u"\\\\?\\c:\\device-form"},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(ui::ExactPath(c.path).size());
+    CHECK(ui::ExactPath(c.path) == c.exact);
+  }
+}

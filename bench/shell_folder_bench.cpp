@@ -1,0 +1,142 @@
+// How the file manager's shell view copes with a folder of many files: the
+// desktop starts, the file manager is shown, then the view is sent to a folder
+// of that many files. Reports, as medians over several runs: the time from
+// the request to the end of the first paint of its items, the longest the
+// message loop was kept busy in the second after (the view must go on
+// answering while icons come in), and the time to scroll through the whole
+// folder page by page, painting each page.
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/desktop_app.h"
+#include "bench/measure.h"
+#include "desktop/form1.h"
+#include "ui/application.h"
+
+namespace {
+
+// Makes (once) a folder holding exactly `count` small files of a few types.
+std::wstring PrepareFolder(int count) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + L"tarvello-bench-shell-" + std::to_wstring(count);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const wchar_t* extensions[] = {L"txt", L"exe", L"bmp", L"ini", L"html"};
+  for (int i = 0; i < count; ++i) {
+    wchar_t name[64];
+    swprintf(name, 64, L"\\item-%05d.%s", i, extensions[i % 5]);
+    std::wstring path = folder + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  return folder;
+}
+
+bool AnythingToPaint(HWND hwnd) {
+  if (!IsWindowVisible(hwnd)) return false;
+  if (GetUpdateRect(hwnd, nullptr, FALSE)) return true;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (AnythingToPaint(child)) return true;
+  }
+  return false;
+}
+
+void PaintAll(HWND hwnd) {
+  ui::Application& application = ui::Application::Get();
+  application.ProcessMessages();
+  while (AnythingToPaint(hwnd)) application.ProcessMessages();
+}
+
+// The longest single turn of the message loop over a stretch of time.
+double LongestTurnMs(double stretch_ms) {
+  ui::Application& application = ui::Application::Get();
+  double longest = 0;
+  double end = bench::NowMs() + stretch_ms;
+  while (bench::NowMs() < end) {
+    double before = bench::NowMs();
+    application.ProcessMessages();
+    longest = std::max(longest, bench::NowMs() - before);
+    Sleep(1);
+  }
+  return longest;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[(values.size() - 1) / 2];
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
+  int count = 10000, runs = 5;
+  if (command_line && *command_line) swscanf(command_line, L"%d %d", &count, &runs);
+  if (count <= 0) count = 10000;
+  if (runs <= 0) runs = 5;
+  std::wstring folder = PrepareFolder(count);
+
+  std::unique_ptr<TForm1> form = app::StartDesktop();
+  if (!form) return 1;
+  form->ShowForm();
+  PaintAll(form->Handle());
+  form->N5Click(form->N5);  // what choosing the file manager does
+  PaintAll(form->Handle());
+  ui::ShellView& view = *form->ShellListView2;
+  HWND list = view.ListHandle();
+
+  PIDLIST_ABSOLUTE target = nullptr, desktop = nullptr;
+  if (FAILED(SHParseDisplayName(folder.c_str(), nullptr, &target, 0, nullptr)) ||
+      FAILED(SHGetFolderLocation(nullptr, CSIDL_DESKTOP, nullptr, 0, &desktop))) {
+    return 1;
+  }
+  std::vector<double> first_screen, busy, scroll;
+  int listed = 0, pages = 0;
+  for (int run = 0; run < runs; ++run) {
+    view.BrowseTo(desktop);
+    PaintAll(form->Handle());
+    LongestTurnMs(300);  // the Desktop's own icons settle
+
+    // Icons go on arriving after the first paint, so the clock stops when the
+    // first screen of items has been painted, not when the queue runs dry.
+    double start = bench::NowMs();
+    view.BrowseTo(target);
+    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    first_screen.push_back(bench::NowMs() - start);
+    listed = ListView_GetItemCount(list);
+    busy.push_back(LongestTurnMs(1000));
+
+    start = bench::NowMs();
+    pages = 0;
+    SCROLLINFO info{sizeof info, SIF_ALL};
+    for (;;) {
+      GetScrollInfo(list, SB_VERT, &info);
+      if (info.nPos + static_cast<int>(info.nPage) > info.nMax || pages > 100000) break;
+      SendMessageW(list, WM_VSCROLL, SB_PAGEDOWN, 0);
+      UpdateWindow(list);
+      ++pages;
+    }
+    PaintAll(form->Handle());
+    scroll.push_back(bench::NowMs() - start);
+  }
+  CoTaskMemFree(target);
+  CoTaskMemFree(desktop);
+
+  bench::ResultLine line("shell_folder");
+  line.Add("files", static_cast<long long>(count));
+  line.Add("listed", static_cast<long long>(listed));
+  line.Add("runs", static_cast<long long>(runs));
+  line.Add("first_screen_ms", Median(first_screen));
+  line.Add("longest_turn_ms", Median(busy));
+  line.Add("scroll_pages", static_cast<long long>(pages));
+  line.Add("scroll_through_ms", Median(scroll));
+  line.Emit();
+  form.reset();
+  app::StopDesktop();
+  return 0;
+}

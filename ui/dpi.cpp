@@ -1,0 +1,134 @@
+#include "ui/dpi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "ui/handles.h"
+
+namespace ui {
+namespace {
+
+// The program runs on Windows 7 too, whose user32 has no per-window scale.
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+
+GetDpiForWindowFunction GetDpiForWindowEntry() {
+  static const GetDpiForWindowFunction entry = [] {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<GetDpiForWindowFunction>(
+                        reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
+                  : nullptr;
+  }();
+  return entry;
+}
+
+struct FaceEntry {
+  bool raster = false;
+  bool fixed_pitch = false;
+  int height = 0;  // character height of a raster size
+};
+
+int CALLBACK AddFaceEntry(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD type, LPARAM data) {
+  FaceEntry entry;
+  entry.raster = (type & RASTER_FONTTYPE) != 0;
+  entry.fixed_pitch = (font->lfPitchAndFamily & 3) == FIXED_PITCH;
+  entry.height = metric->tmHeight - metric->tmInternalLeading;
+  reinterpret_cast<std::vector<FaceEntry>*>(data)->push_back(entry);
+  return 1;
+}
+
+std::vector<FaceEntry> EnumerateFace(const std::wstring& face, BYTE charset) {
+  std::vector<FaceEntry> entries;
+  WindowDc screen;
+  LOGFONTW wanted{};
+  wanted.lfCharSet = charset;
+  lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
+  EnumFontFamiliesExW(screen.Get(), &wanted, &AddFaceEntry, reinterpret_cast<LPARAM>(&entries), 0);
+  return entries;
+}
+
+bool HasScalable(const std::vector<FaceEntry>& entries) {
+  return std::any_of(entries.begin(), entries.end(), [](const FaceEntry& entry) { return !entry.raster; });
+}
+
+// The system's own face for message texts: scalable, and the one its dialogs use.
+std::wstring MessageFace() {
+  NONCLIENTMETRICSW metrics{sizeof metrics};
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return metrics.lfMessageFont.lfFaceName;
+  return {};
+}
+
+// The first candidate installed as a scalable face in the character set.
+std::wstring FirstScalable(std::initializer_list<std::wstring> candidates, BYTE charset) {
+  for (const std::wstring& face : candidates) {
+    if (!face.empty() && HasScalable(EnumerateFace(face, charset))) return face;
+  }
+  return {};
+}
+
+}  // namespace
+
+int SystemDpi() {
+  WindowDc screen;
+  int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
+  return dpi > 0 ? dpi : 96;
+}
+
+int WindowDpi(HWND hwnd) {
+  if (GetDpiForWindowFunction entry = GetDpiForWindowEntry(); entry && hwnd) {
+    if (UINT dpi = entry(hwnd); dpi > 0) return static_cast<int>(dpi);
+  }
+  return SystemDpi();
+}
+
+std::vector<int> BitmapFaceHeights(const std::wstring& face, BYTE charset) {
+  std::vector<int> heights;
+  for (const FaceEntry& entry : EnumerateFace(face, charset)) {
+    if (entry.raster) heights.push_back(entry.height);
+  }
+  std::sort(heights.begin(), heights.end());
+  heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+  return heights;
+}
+
+FontChoice ChooseFont(const std::wstring& face, int height_at_96, int dpi, BYTE charset) {
+  int wanted = ScaleFrom96(height_at_96, dpi);
+  // At 96 dpi the layout is the one the window was drawn for, pixel for pixel.
+  if (dpi == 96) return {face, wanted};
+  std::vector<FaceEntry> entries = EnumerateFace(face, charset);
+  bool raster = std::any_of(entries.begin(), entries.end(), [](const FaceEntry& entry) { return entry.raster; });
+  if (!raster) return {face, wanted};
+  int nearest = 0;
+  for (const FaceEntry& entry : entries) {
+    if (entry.raster && (nearest == 0 || std::abs(entry.height - wanted) < std::abs(nearest - wanted))) {
+      nearest = entry.height;
+    }
+  }
+  if (std::abs(nearest - wanted) <= 1) return {face, nearest};
+  bool fixed_pitch = std::any_of(entries.begin(), entries.end(), [](const FaceEntry& entry) { return entry.fixed_pitch; });
+  // A bitmap face stretched to a size it lacks is blocky; a scalable face of the same kind is not.
+  std::wstring stand_in =
+      fixed_pitch ? FirstScalable({L"Courier New", L"Lucida Console", L"Consolas", L"DejaVu Sans Mono", L"Liberation Mono"},
+                                  charset)
+                  : FirstScalable({MessageFace(), L"Segoe UI", L"Tahoma", L"Microsoft Sans Serif", L"Arial"}, charset);
+  return {stand_in.empty() ? face : stand_in, wanted};
+}
+
+SizedPicture NearestPicture(const wchar_t* base, int dpi) {
+  int wanted = ScaleFrom96(16, dpi);
+  HMODULE module = GetModuleHandleW(nullptr);
+  SizedPicture best{base, 16};
+  int best_distance = -1;
+  for (int size : {16, 24, 32}) {
+    std::wstring name = std::wstring(base) + L"_" + std::to_wstring(size);
+    if (!FindResourceW(module, name.c_str(), RT_RCDATA)) continue;
+    int distance = std::abs(size - wanted);
+    if (best_distance < 0 || distance < best_distance) {
+      best = {name, size};
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace ui

@@ -1,0 +1,32 @@
+// What the shell view's source files share and nothing else needs.
+#pragma once
+
+#include <shlobj.h>
+
+#include <string>
+
+#include "ui/shell_view.h"
+
+namespace ui::shell_view {
+
+// Work done after the list view has finished the notification that asked for it.
+constexpr UINT kActivateItem = WM_APP + 1;
+constexpr UINT kReportRefusal = WM_APP + 2;
+constexpr UINT kRefreshView = WM_APP + 3;
+constexpr UINT kOpenRoot = WM_APP + 4;
+// The icon worker has results waiting.
+constexpr UINT kIconsFound = WM_APP + 5;
+
+inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
+
+// The text of a STRRET, which it frees.
+std::wstring TakeString(STRRET& value, PCUITEMID_CHILD item);
+// An item's name as one folder gives it; empty when the folder cannot say.
+std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags);
+// A folder's name as the user knows it.
+std::wstring FolderName(PCIDLIST_ABSOLUTE folder);
+// Copies of PIDLs, owned by the caller.
+OwnedPidl Clone(PCUIDLIST_RELATIVE pidl);
+OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item);
+
+}  // namespace ui::shell_view

@@ -1,0 +1,278 @@
+// The shown folder's items: reading them from the shell, and what the list
+// view shows of each (name and icon).
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <new>
+
+#include "ui/error.h"
+#include "ui/shell_view.h"
+#include "ui/shell_view_internal.h"
+
+namespace ui {
+namespace shell_view {
+
+std::wstring TakeString(STRRET& value, PCUITEMID_CHILD item) {
+  wchar_t* text = nullptr;
+  if (FAILED(StrRetToStrW(&value, item, &text)) || !text) return {};
+  std::wstring result(text);
+  CoTaskMemFree(text);
+  return result;
+}
+
+std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags) {
+  STRRET name{};
+  if (!item || FAILED(folder.GetDisplayNameOf(item, flags, &name))) return {};
+  return TakeString(name, item);
+}
+
+std::wstring FolderName(PCIDLIST_ABSOLUTE folder) {
+  wchar_t* name = nullptr;
+  if (FAILED(SHGetNameFromIDList(folder, SIGDN_NORMALDISPLAY, &name)) || !name) return {};
+  std::wstring result(name);
+  CoTaskMemFree(name);
+  return result;
+}
+
+OwnedPidl Clone(PCUIDLIST_RELATIVE pidl) {
+  OwnedPidl copy(ILClone(pidl));
+  if (!copy) throw std::bad_alloc();
+  return copy;
+}
+
+OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item) {
+  OwnedPidl combined(ILCombine(folder, item));
+  if (!combined) throw std::bad_alloc();
+  return combined;
+}
+
+}  // namespace shell_view
+
+namespace {
+
+using shell_view::kCancelled;
+
+// The shell's own order for its items: by name, folders first, as it chooses.
+std::vector<OwnedPidl> SortedAsTheShellDoes(IShellFolder& folder, std::vector<OwnedPidl> items) {
+  std::stable_sort(items.begin(), items.end(), [&](const OwnedPidl& first, const OwnedPidl& second) {
+    HRESULT result = folder.CompareIDs(0, first.get(), second.get());
+    return SUCCEEDED(result) && static_cast<short>(HRESULT_CODE(result)) < 0;
+  });
+  return items;
+}
+
+// Stops the list view from drawing for one scope, then has it draw everything anew.
+class NoRedrawScope {
+ public:
+  explicit NoRedrawScope(HWND hwnd) : hwnd_(hwnd) { SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0); }
+  NoRedrawScope(const NoRedrawScope&) = delete;
+  NoRedrawScope& operator=(const NoRedrawScope&) = delete;
+  ~NoRedrawScope() {
+    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+}  // namespace
+
+PCUITEMID_CHILD ShellView::ItemPidl(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= items_.size()) return nullptr;
+  return items_[index].pidl.get();
+}
+
+std::wstring ShellView::DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const {
+  return folder_ ? shell_view::NameIn(*folder_.Get(), item, flags) : std::wstring();
+}
+
+SFGAOF ShellView::Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const {
+  SFGAOF attributes = wanted;
+  if (!folder_ || !item || FAILED(folder_->GetAttributesOf(1, &item, &attributes))) return 0;
+  return attributes & wanted;
+}
+
+// Read from the shell the first time the item is shown, then kept.
+const std::wstring& ShellView::NameOf(int index) {
+  Item& item = items_[index];
+  if (!item.named) {
+    item.name = DisplayName(item.pidl.get(), SHGDN_INFOLDER);
+    item.named = true;
+  }
+  return item.name;
+}
+
+// The item's own icon once the worker has found it; until then its type's,
+// which the system knows without reading the item.
+int ShellView::IconOf(int index) {
+  Item& item = items_[index];
+  if (item.icon_found) return item.icon;
+  if (fetcher_) fetcher_->Hurry(index);
+  if (item.icon < 0) item.icon = TypeIcon(item.pidl.get());
+  return item.icon;
+}
+
+// One icon per extension (and one for folders), never touching the disk.
+int ShellView::TypeIcon(PCUITEMID_CHILD item) {
+  bool folder = Attributes(item, SFGAO_FOLDER) != 0;
+  std::wstring name = folder ? L"folder" : DisplayName(item, SHGDN_INFOLDER | SHGDN_FORPARSING);
+  std::wstring extension = folder ? L"" : PathFindExtensionW(name.c_str());
+  auto known = type_icons_.find(extension);
+  if (known != type_icons_.end()) return known->second;
+  SHFILEINFOW info{};
+  DWORD attributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  int icon = SHGetFileInfoW((L"file" + extension).c_str(), attributes, &info, sizeof info,
+                            SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_LARGEICON)
+                 ? info.iIcon
+                 : 0;
+  type_icons_.emplace(extension, icon);
+  return icon;
+}
+
+std::vector<int> ShellView::SelectedIndexes() const {
+  std::vector<int> indexes;
+  for (int index = ListView_GetNextItem(list_, -1, LVNI_SELECTED); index >= 0;
+       index = ListView_GetNextItem(list_, index, LVNI_SELECTED)) {
+    indexes.push_back(index);
+  }
+  return indexes;
+}
+
+std::wstring ShellView::FolderName() const {
+  wchar_t* name = nullptr;
+  if (!folder_pidl_ || FAILED(SHGetNameFromIDList(folder_pidl_.get(), SIGDN_DESKTOPABSOLUTEPARSING, &name))) return {};
+  std::wstring result(name);
+  CoTaskMemFree(name);
+  return result;
+}
+
+std::vector<std::wstring> ShellView::ItemNames() const {
+  std::vector<std::wstring> names;
+  int count = list_ ? ListView_GetItemCount(list_) : 0;
+  for (int index = 0; index < count; ++index) {
+    // Through the list view, so the names are the ones it shows.
+    wchar_t text[MAX_PATH] = L"";
+    ListView_GetItemText(list_, index, 0, text, MAX_PATH);
+    names.emplace_back(text);
+  }
+  return names;
+}
+
+// Reads the whole folder before touching the list, so a folder that cannot be
+// read leaves the shown one as it was. False: the user cancelled the reading.
+bool ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
+  auto fail = [&](HRESULT result) {
+    ThrowSystemError(L"Cannot read the folder \"" + shell_view::FolderName(pidl.get()) + L"\"",
+                     static_cast<DWORD>(result));
+  };
+  ComPtr<IEnumIDList> enumerator;
+  HRESULT result = folder->EnumObjects(Handle(), SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator);
+  if (result == kCancelled) return false;  // the shell has already told the user
+  if (FAILED(result)) fail(result);
+  std::vector<OwnedPidl> children;
+  // S_FALSE: nothing to list, and no enumerator to ask.
+  if (result == S_OK && enumerator) {
+    PITEMID_CHILD batch[256];
+    ULONG fetched = 0;
+    do {
+      fetched = 0;
+      result = enumerator->Next(ARRAYSIZE(batch), batch, &fetched);
+      for (ULONG i = 0; i < fetched && SUCCEEDED(result); ++i) children.emplace_back(batch[i]);
+    } while (result == S_OK && fetched == ARRAYSIZE(batch));
+    if (FAILED(result)) fail(result);
+  }
+  children = SortedAsTheShellDoes(*folder.Get(), std::move(children));
+  UseSystemImageLists();
+
+  ++generation_;
+  std::vector<Item> items(children.size());
+  for (size_t i = 0; i < children.size(); ++i) items[i].pidl = std::move(children[i]);
+  items_ = std::move(items);
+  folder_ = std::move(folder);
+  folder_pidl_ = std::move(pidl);
+  {
+    // The list view would measure every item's label as it places it, were it drawing.
+    NoRedrawScope no_redraw(list_);
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(list_, static_cast<int>(items_.size()), 0);
+    // Some list views leave items added to an owner-data icon view unplaced.
+    ListView_Arrange(list_, LVA_DEFAULT);
+  }
+  if (!items_.empty()) ListView_SetItemState(list_, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+  ListView_EnsureVisible(list_, 0, FALSE);
+  opened_ = true;  // whichever folder came first, the root is not read over it
+  FetchIcons();
+  return true;
+}
+
+// Hands the worker copies of the items' PIDLs: it never touches the view's own.
+void ShellView::FetchIcons() {
+  if (!fetcher_) fetcher_ = std::make_unique<ShellIconFetcher>(Handle(), shell_view::kIconsFound);
+  std::vector<OwnedPidl> absolute;
+  absolute.reserve(items_.size());
+  for (const Item& item : items_) absolute.push_back(shell_view::Combine(folder_pidl_.get(), item.pidl.get()));
+  fetcher_->Start(generation_, std::move(absolute));
+}
+
+// Puts the icons the worker has found in place, redrawing those on screen.
+void ShellView::TakeIcons() {
+  if (!fetcher_) return;
+  for (const ShellIconFetcher::Found& found : fetcher_->Take()) {
+    if (found.generation != generation_ || static_cast<size_t>(found.index) >= items_.size()) continue;
+    Item& item = items_[found.index];
+    bool changed = item.icon != found.icon;
+    item.icon = found.icon;
+    item.icon_found = true;
+    if (changed && ListView_IsItemVisible(list_, found.index)) ListView_RedrawItems(list_, found.index, found.index);
+  }
+}
+
+// Puts the item the shown folder finds by this name in the place of the one at the index.
+bool ShellView::ReplaceItem(int index, const std::wstring& parsing_name) {
+  if (!ItemPidl(index)) return false;
+  std::wstring name = parsing_name;
+  PIDLIST_RELATIVE parsed = nullptr;
+  if (FAILED(folder_->ParseDisplayName(Handle(), nullptr, name.data(), nullptr, &parsed, nullptr))) return false;
+  OwnedPidl pidl(parsed);
+  // Only an item of this very folder will do as the list item's PIDL.
+  if (ILIsEmpty(pidl.get()) || ILFindLastID(pidl.get()) != pidl.get()) return false;
+  items_[index] = Item{};
+  items_[index].pidl = std::move(pidl);
+  // A new extension may bring a new icon.
+  if (fetcher_) fetcher_->Restart(generation_, index, shell_view::Combine(folder_pidl_.get(), items_[index].pidl.get()));
+  ListView_Update(list_, index);
+  return true;
+}
+
+void ShellView::GetDisplayInfo(NMLVDISPINFOW& info) {
+  int index = info.item.iItem;
+  if (!ItemPidl(index)) return;
+  if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0) {
+    lstrcpynW(info.item.pszText, NameOf(index).c_str(), info.item.cchTextMax);
+  }
+  if (info.item.mask & LVIF_IMAGE) info.item.iImage = IconOf(index);
+}
+
+// Typing the start of a name selects the next item that has it.
+int ShellView::FindItem(const NMLVFINDITEMW& find) {
+  if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz || items_.empty()) return -1;
+  std::wstring wanted = find.lvfi.psz;
+  int count = static_cast<int>(items_.size());
+  int start = find.iStart >= 0 && find.iStart < count ? find.iStart : 0;
+  bool whole = !(find.lvfi.flags & LVFI_PARTIAL);
+  for (int step = 0; step < count; ++step) {
+    int index = (start + step) % count;
+    if (!(find.lvfi.flags & LVFI_WRAP) && index < start) break;
+    const std::wstring& name = NameOf(index);
+    if (name.size() < wanted.size() || (whole && name.size() != wanted.size())) continue;
+    if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name.c_str(), static_cast<int>(wanted.size()),
+                       wanted.c_str(), static_cast<int>(wanted.size())) == CSTR_EQUAL) {
+      return index;
+    }
+  }
+  return -1;
+}
+
+}  // namespace ui
