@@ -13,10 +13,13 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr FontSpec kCourier{L"Courier", 11, true};
 constexpr FontSpec kSansSerif{L"MS Sans Serif", 11, true};
 
-// Every inner window shares one frame: a white panel with a raised bevel, the
-// title strip drawn proportionally at its top-left corner, a white title in
-// Courier, and a close box.
-Panel::CreateArgs Window(Place place) { return {.place = place, .visible = false, .color = kWhite}; }
+// Every inner window shares one frame: a white panel with a raised bevel and
+// a name for screen readers, the title strip drawn proportionally at its
+// top-left corner, a white title in Courier, and a close box that screen
+// readers call "Закрити".
+Panel::CreateArgs Window(Place place, const wchar_t* accessible_name) {
+  return {.place = place, .visible = false, .color = kWhite, .accessible_name = accessible_name};
+}
 Picture::CreateArgs TitleStrip(int width, int height) {
   return {.place = {0, 0, width, height}, .picture = L"TITLE_STRIP", .fit = Picture::Fit::Proportional};
 }
@@ -24,7 +27,11 @@ Label::CreateArgs Title(const wchar_t* text) {
   return {.place = {0, 8}, .text = text, .font = kCourier, .color = kWhite};
 }
 CheckBox::CreateArgs CloseBox(int left, int top, int tab_order = -1) {
-  return {.place = {left, top, 16, 17}, .checked = true, .color = kWhite, .tab_order = tab_order};
+  return {.place = {left, top, 16, 17},
+          .checked = true,
+          .color = kWhite,
+          .tab_order = tab_order,
+          .accessible_name = L"Закрити"};
 }
 
 // The background window's file types: the pictures whose headers the program checks, then everything.
@@ -66,7 +73,7 @@ const Row kRows[] = {
                    {.place = {8, 8}, .text = L"build 1020", .font = kCourier, .color = kWhite}},
 
     // Console window
-    Element<Panel>{L"Panel2", &TForm1::Panel2, &TForm1::Panel1, Window({120, 40, 289, 169}),
+    Element<Panel>{L"Panel2", &TForm1::Panel2, &TForm1::Panel1, Window({120, 40, 289, 169}, L"Консоль"),
                    {.onClick = &TForm1::Panel2Click}},
     Element<Picture>{L"Image2", &TForm1::Image2, &TForm1::Panel2, TitleStrip(289, 9)},
     Element<Label>{L"Label1", &TForm1::Label1, &TForm1::Panel2, Title(L"Консоль")},
@@ -85,7 +92,7 @@ const Row kRows[] = {
                   {.onKeyDown = &TForm1::pt1KeyDown}},
 
     // Explorer window
-    Element<Panel>{L"Panel3", &TForm1::Panel3, &TForm1::Panel1, Window({216, 96, 281, 185})},
+    Element<Panel>{L"Panel3", &TForm1::Panel3, &TForm1::Panel1, Window({216, 96, 281, 185}, L"Проводник")},
     Element<Picture>{L"Image1", &TForm1::Image1, &TForm1::Panel3, TitleStrip(281, 9)},
     Element<Label>{L"Label2", &TForm1::Label2, &TForm1::Panel3, Title(L"Проводник")},
     Element<CheckBox>{L"CheckBox2", &TForm1::CheckBox2, &TForm1::Panel3, CloseBox(265, -3),
@@ -99,7 +106,7 @@ const Row kRows[] = {
                          {.onDblClick = &TForm1::FileListBox1DblClick}},
 
     // Background window
-    Element<Panel>{L"Panel5", &TForm1::Panel5, &TForm1::Panel1, Window({216, 24, 185, 193}),
+    Element<Panel>{L"Panel5", &TForm1::Panel5, &TForm1::Panel1, Window({216, 24, 185, 193}, L"Фон"),
                    {.onClick = &TForm1::Panel5Click}},
     Element<Picture>{L"Image5", &TForm1::Image5, &TForm1::Panel5, TitleStrip(185, 17)},
     Element<Label>{L"Label4", &TForm1::Label4, &TForm1::Panel5, Title(L"Менеджер файлів")},
@@ -114,7 +121,7 @@ const Row kRows[] = {
                     {.onClick = &TForm1::Button2Click}},
 
     // File-manager window
-    Element<Panel>{L"Panel6", &TForm1::Panel6, &TForm1::Panel1, Window({73, 152, 456, 241}),
+    Element<Panel>{L"Panel6", &TForm1::Panel6, &TForm1::Panel1, Window({73, 152, 456, 241}, L"Менеджер файлів"),
                    {.onClick = &TForm1::Panel6Click}},
     Element<Picture>{L"Image7", &TForm1::Image7, &TForm1::Panel6, TitleStrip(457, 17)},
     Element<Label>{L"Label6", &TForm1::Label6, &TForm1::Panel6, Title(L"Менеджер файлів")},

@@ -2,6 +2,7 @@
 // desktop_window.cpp, and the handlers their events are bound to.
 #pragma once
 
+#include "commands/console_history.h"
 #include "desktop/window_placement.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
@@ -45,6 +46,8 @@ class TForm1 : public ui::Form {
   ui::Memo* Memo1 = nullptr;
   ui::Panel* mPanel3 = nullptr;
   ui::Edit* pt1 = nullptr;
+  // The lines entered in pt1 since the program started.
+  commands::ConsoleHistory ConsoleHistory;
 
   // Explorer window
   ui::Panel* Panel3 = nullptr;

@@ -1,9 +1,12 @@
 #include "ui/check_box.h"
 
+#include "ui/accessible.h"
+
 namespace ui {
 
 void CheckBox::Create(WinControl& parent, const CreateArgs& args) {
   SetColor(args.color);
+  accessible_name_ = args.accessible_name;
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, Align::None, args.visible, args.font);
   CreateStockWindow(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, args.caption.c_str());
@@ -14,6 +17,13 @@ bool CheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0
 
 void CheckBox::SetChecked(bool checked) {
   SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+LRESULT CheckBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_GETOBJECT && !accessible_name_.empty()) {
+    if (LRESULT answer = AnswerGetObject(Handle(), wparam, lparam, {.name = accessible_name_})) return answer;
+  }
+  return ButtonControl::HandleMessage(message, wparam, lparam);
 }
 
 }  // namespace ui

@@ -17,6 +17,8 @@ class CheckBox : public ButtonControl {
     COLORREF color = GetSysColor(COLOR_BTNFACE);
     int tab_order = -1;  // -1: in creation order
     FontSpec font;
+    // What a screen reader calls the box, in place of its caption: read, never painted.
+    std::wstring accessible_name;
   };
 
   using ButtonControl::ButtonControl;
@@ -25,6 +27,12 @@ class CheckBox : public ButtonControl {
 
   bool Checked() const;
   void SetChecked(bool checked);
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  std::wstring accessible_name_;
 };
 
 }  // namespace ui

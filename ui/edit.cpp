@@ -9,6 +9,12 @@ void Edit::Create(WinControl& parent, const CreateArgs& args) {
   CreateStockWindow(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, args.border ? WS_EX_CLIENTEDGE : 0, L"");
 }
 
+void Edit::MoveCaretToEnd() {
+  int length = GetWindowTextLengthW(Handle());
+  SendMessageW(Handle(), EM_SETSEL, length, length);
+  SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
+}
+
 LRESULT Edit::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_KEYDOWN:
@@ -22,8 +28,8 @@ LRESULT Edit::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_CHAR:
-      // A single-line entry has no use for line breaks; without this, Enter beeps.
-      if (wparam == L'\r' || wparam == L'\n') return 0;
+      // A single-line entry has no use for line breaks or Esc; without this, they beep.
+      if (wparam == L'\r' || wparam == L'\n' || wparam == 0x1B) return 0;
       break;
   }
   return StockControl::HandleMessage(message, wparam, lparam);

@@ -18,6 +18,8 @@ class Edit : public StockControl {
 
   using StockControl::StockControl;
   void Create(WinControl& parent, const CreateArgs& args);
+  // Puts the caret after the last character, with nothing selected.
+  void MoveCaretToEnd();
 
   // Raised for every key pressed while the entry has the focus, before the entry handles it.
   KeyEvent onKeyDown;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/accessible.h"
 #include "ui/dpi.h"
 #include "ui/error.h"
 #include "ui/file_names.h"
@@ -106,6 +107,27 @@ std::wstring FileListBox::FileName() const {
   int index = ItemIndex();
   if (index < 0 || static_cast<size_t>(index) >= items_.size()) return {};
   return FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(items_[index].name)));
+}
+
+LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  // A list without data of its own has no text to give: the rows' names come from items_.
+  switch (message) {
+    case LB_GETTEXTLEN:
+      if (wparam >= items_.size()) return LB_ERR;
+      return static_cast<LRESULT>(items_[wparam].name.size());
+    case LB_GETTEXT: {
+      if (wparam >= items_.size() || !lparam) return LB_ERR;
+      const std::wstring& name = items_[wparam].name;
+      std::copy(name.begin(), name.end(), reinterpret_cast<wchar_t*>(lparam));
+      reinterpret_cast<wchar_t*>(lparam)[name.size()] = L'\0';
+      return static_cast<LRESULT>(name.size());
+    }
+    case WM_GETOBJECT:
+      // Screen readers name only the rows of an owner-drawn list kept with strings: ours are read as above.
+      if (LRESULT answer = AnswerGetObject(Handle(), wparam, lparam, {.list_rows = true})) return answer;
+      break;
+  }
+  return WinControl::HandleMessage(message, wparam, lparam);
 }
 
 bool FileListBox::OnCommand(WORD code) {

@@ -1,5 +1,6 @@
 // The files of one directory, one per row with a glyph for programs and one
-// for other files: an owner-drawn list box of the platform.
+// for other files: an owner-drawn list box of the platform, whose rows'
+// names can be read through it as through any list box.
 #pragma once
 
 #include <memory>
@@ -48,6 +49,7 @@ class FileListBox : public WinControl {
   NotifyEvent onDblClick;
 
  protected:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   void OnShowing() override;
   bool OnCommand(WORD code) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;

@@ -56,6 +56,20 @@ void CollectTabStops(const WinControl& parent, std::vector<WinControl*>& stops) 
   }
 }
 
+// Alt+Space must not open a menu, and nothing may move, size or collapse the window by command.
+bool IgnoredSystemCommand(WPARAM command, LPARAM lparam) {
+  switch (command & 0xFFF0) {
+    case SC_KEYMENU:
+      return lparam == L' ';
+    case SC_MOVE:
+    case SC_SIZE:
+    case SC_MINIMIZE:
+    case SC_MAXIMIZE:
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Form::Form(std::wstring name) : WinControl(std::move(name)) {}
@@ -85,8 +99,9 @@ void Form::Create(const CreateArgs& args) {
   // Hidden at first, so that ShowForm is what puts the window on screen.
   SetVisible(false);
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
-  CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0,
-                  Application::Get().Handle(), bounds);
+  // No system menu and no minimize box: the desktop is neither moved, sized
+  // nor collapsed; the program ends through its own menu, its console or its taskbar entry.
+  CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN, 0, Application::Get().Handle(), bounds);
   // A monitor of its own scale: the window knows it only once it exists.
   if (int dpi = WindowDpi(Handle()); dpi != dpi_) ApplyDpi(dpi);
 }
@@ -175,9 +190,13 @@ UINT Form::RegisterMenuItem(MenuItem* item) {
   return id;
 }
 
-void Form::ClickMenuItem(UINT id) {
+MenuItem* Form::FindMenuItem(UINT id) const {
   auto found = menu_items_.find(id);
-  if (found != menu_items_.end()) found->second->Click();
+  return found != menu_items_.end() ? found->second : nullptr;
+}
+
+void Form::ClickMenuItem(UINT id) {
+  if (MenuItem* item = FindMenuItem(id)) item->Click();
 }
 
 Form* Form::FromChild(HWND hwnd) {
@@ -247,6 +266,24 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_DISPLAYCHANGE:
       RefitDisplay();
+      break;
+    case WM_MEASUREITEM: {
+      // Only the pictures of the form's own menu items; anything else goes on to the default.
+      auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      MenuItem* item = measure.CtlType == ODT_MENU ? FindMenuItem(measure.itemID) : nullptr;
+      if (!item) break;
+      item->MeasurePicture(measure);
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto& draw = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      MenuItem* item = draw.CtlType == ODT_MENU ? FindMenuItem(draw.itemID) : nullptr;
+      if (!item) break;
+      item->DrawPicture(draw);
+      return TRUE;
+    }
+    case WM_SYSCOMMAND:
+      if (IgnoredSystemCommand(wparam, lparam)) return 0;
       break;
     case WM_CLOSE:
       DestroyWindow(Handle());

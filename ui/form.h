@@ -59,6 +59,7 @@ class Form : public WinControl {
   // While the form lays itself out at a new scale, places shown are not places the program chose.
   bool Rescaling() const { return rescaling_; }
   UINT RegisterMenuItem(MenuItem* item);
+  MenuItem* FindMenuItem(UINT id) const;
   void ClickMenuItem(UINT id);
 
   static Form* FromChild(HWND hwnd);

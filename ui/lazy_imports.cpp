@@ -1,11 +1,15 @@
-// The shell, its light-weight utilities and the multimedia library load on
-// first use, not with the program: the desktop's first paint needs none of
-// them. Each import slot the compiler calls through (__imp_<name>) starts at
-// a stub here that loads the system DLL, points the slot at the real
-// function and calls it; later calls go straight to the DLL.
+// The shell, its light-weight utilities, the multimedia library and the
+// accessibility libraries load on first use, not with the program: the
+// desktop's first paint needs none of them. Each import slot the compiler
+// calls through (__imp_<name>) starts at a stub here that loads the system
+// DLL, points the slot at the real function and calls it; later calls go
+// straight to the DLL. Functions the headers declare without an import slot
+// are defined here instead, calling through a pointer found on first use.
 #include "ui/win.h"
 
 #include <mmsystem.h>
+#include <oleacc.h>
+#include <oleauto.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -70,3 +74,16 @@ TARVELLO_LAZY_IMPORT(L"shlwapi.dll", HRESULT, StrRetToStrW, 12, (STRRET * value,
 TARVELLO_LAZY_IMPORT(L"winmm.dll", MCIERROR, mciSendStringW, 16,
                      (LPCWSTR command, LPWSTR answer, UINT answer_length, HWND callback),
                      (command, answer, answer_length, callback))
+TARVELLO_LAZY_IMPORT(L"oleaut32.dll", BSTR, SysAllocStringLen, 8, (const OLECHAR* text, UINT length), (text, length))
+TARVELLO_LAZY_IMPORT(L"oleaut32.dll", void, VariantInit, 4, (VARIANTARG * value), (value))
+
+extern "C" HRESULT WINAPI CreateStdAccessibleObject(HWND hwnd, LONG object, REFIID riid, void** found) {
+  static auto real = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(
+      Resolve(L"oleacc.dll", "CreateStdAccessibleObject"));
+  return real(hwnd, object, riid, found);
+}
+
+extern "C" LRESULT WINAPI LresultFromObject(REFIID riid, WPARAM wparam, LPUNKNOWN object) {
+  static auto real = reinterpret_cast<decltype(&LresultFromObject)>(Resolve(L"oleacc.dll", "LresultFromObject"));
+  return real(riid, wparam, object);
+}

@@ -39,13 +39,18 @@ void MenuItem::Prepare(Form& form, const CreateArgs& args) {
 
 void MenuItem::Rescale() {
   if (picture_.empty() || !parent_menu_) return;
-  OwnedBitmap fresh = MenuPicture(picture_, form_->Dpi());
+  // The menu draws through the form's callback, so only the picture changes;
+  // setting the callback again has the menu measure the item anew.
+  bitmap_ = MenuPicture(picture_, form_->Dpi());
   MENUITEMINFOW info{sizeof info};
   info.fMask = MIIM_BITMAP;
-  info.hbmpItem = fresh.Get();
-  // The menu lets go of the old picture before it is deleted.
+  info.hbmpItem = HBMMENU_CALLBACK;
   if (!SetMenuItemInfoW(parent_menu_, id_, FALSE, &info)) ThrowLastError(L"Cannot change the picture of " + Name());
-  bitmap_ = std::move(fresh);
+}
+
+int MenuItem::PictureSize() const {
+  BITMAP bitmap{};
+  return bitmap_ && GetObjectW(bitmap_.Get(), sizeof bitmap, &bitmap) ? bitmap.bmWidth : 0;
 }
 
 void MenuItem::InsertInto(HMENU menu) {
@@ -56,8 +61,9 @@ void MenuItem::InsertInto(HMENU menu) {
   info.wID = id_;
   info.dwTypeData = const_cast<wchar_t*>(text_.c_str());
   if (bitmap_) {
+    // Drawn by the program: some menus put a picture with transparency on black.
     info.fMask |= MIIM_BITMAP;
-    info.hbmpItem = bitmap_.Get();
+    info.hbmpItem = HBMMENU_CALLBACK;
   }
   int position = GetMenuItemCount(menu);
   if (!InsertMenuItemW(menu, static_cast<UINT>(position), TRUE, &info)) ThrowLastError(L"Cannot add the menu item " + Name());
@@ -78,6 +84,24 @@ HMENU MenuItem::Submenu() {
     ThrowLastError(L"Cannot create the menu of " + Name());
   }
   return submenu_;
+}
+
+void MenuItem::MeasurePicture(MEASUREITEMSTRUCT& measure) const {
+  measure.itemWidth = static_cast<UINT>(PictureSize());
+  measure.itemHeight = static_cast<UINT>(PictureSize());
+}
+
+void MenuItem::DrawPicture(const DRAWITEMSTRUCT& draw) const {
+  int size = PictureSize();
+  if (size == 0) return;
+  // Blended over the background the menu has already painted, selected or not.
+  const RECT& place = draw.rcItem;
+  int x = place.left + (place.right - place.left - size) / 2;
+  int y = place.top + (place.bottom - place.top - size) / 2;
+  OwnedDc memory(CreateCompatibleDC(draw.hDC));
+  SelectObjectScope select(memory.Get(), bitmap_.Get());
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  GdiAlphaBlend(draw.hDC, x, y, size, size, memory.Get(), 0, 0, size, size, blend);
 }
 
 void MenuItem::Click() {

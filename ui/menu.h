@@ -26,9 +26,15 @@ class MenuItem : public Component {
   void Create(MenuItem& parent, const CreateArgs& args);
 
   UINT Command() const { return id_; }
+  // The item's picture, premultiplied 32-bit; the menu asks the form to draw it.
   HBITMAP Bitmap() const { return bitmap_.Get(); }
   // The picture again, in the size nearest the form's scale now.
   void Rescale();
+  // Answers the menu's questions about the picture's place (WM_MEASUREITEM) and drawing (WM_DRAWITEM).
+  void MeasurePicture(MEASUREITEMSTRUCT& measure) const;
+  void DrawPicture(const DRAWITEMSTRUCT& draw) const;
+  // The picture's side in pixels (16, 24 or 32 by the scale), 0 without one.
+  int PictureSize() const;
 
   void Click();
 

@@ -23,6 +23,7 @@ void Panel::Create(WinControl& parent, const CreateArgs& args) {
   Attach(parent, args.place, args.align, args.visible, args.font);
   CreateOwnWindow(kPanelClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | VisibleStyle(), WS_EX_CONTROLPARENT,
                   parent.Handle(), BoundsRect());
+  if (!args.accessible_name.empty()) SetText(args.accessible_name);
 }
 
 RECT Panel::AlignRect() const {

@@ -2,6 +2,8 @@
 // labels placed on it and passes the mouse to them.
 #pragma once
 
+#include <string>
+
 #include "ui/control.h"
 #include "ui/handles.h"
 
@@ -18,6 +20,8 @@ class Panel : public WinControl {
     Bevel bevel = Bevel::Raised;  // one pixel
     int tab_order = -1;           // -1: in creation order
     FontSpec font;
+    // The window text, never painted: what a screen reader calls the panel.
+    std::wstring accessible_name;
   };
 
   using WinControl::WinControl;

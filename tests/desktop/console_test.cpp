@@ -92,6 +92,70 @@ TEST_CASE("typed commands: exact matches act after their log line; anything else
   CHECK_FALSE(ui::Application::Get().Terminated());  // "exit" only hid the console
 }
 
+TEST_CASE("↑ and ↓ recall the lines entered, Esc clears, and Enter runs a recalled line as typed") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::RecordingSystemCalls system;
+  OpenConsole(form);
+  for (const wchar_t* typed : {L"Open", L"open", L"open", L"st  explore"}) Enter(typed);
+  const std::vector<std::wstring> log = LogLines(form);
+  REQUIRE(log == std::vector<std::wstring>{L"Відкрит", L"Відкрит"});
+  REQUIRE(system.calls.size() == 2);
+
+  struct Row {
+    WORD key;
+    const wchar_t* shown;
+  };
+  const Row rows[] = {
+      {VK_UP, L"st  explore"}, {VK_UP, L"open"},  // the repeat is kept once
+      {VK_UP, L"Open"},        {VK_UP, L"Open"},  // the oldest stays
+      {VK_DOWN, L"open"},      {VK_DOWN, L"st  explore"},
+      {VK_DOWN, L""},          {VK_DOWN, L""},  // past the newest: an empty line
+      {VK_UP, L"st  explore"}, {VK_ESCAPE, L""},
+      {VK_UP, L"st  explore"}, {VK_UP, L"open"},
+  };
+  for (const Row& row : rows) {
+    std::string shown = ui::Narrow(row.shown);
+    CAPTURE(row.key);
+    CAPTURE(shown);
+    test::PressKey(row.key);
+    CHECK(form.pt1->Text() == row.shown);
+    DWORD start = 0, end = 0;
+    SendMessageW(form.pt1->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    CHECK(start == wcslen(row.shown));  // the caret at the end, nothing selected
+    CHECK(end == wcslen(row.shown));
+  }
+  CHECK(LogLines(form) == log);
+  CHECK(system.calls.size() == 2);
+
+  // A recalled line is edited as any other, and Enter runs what it then says.
+  test::PressKey(VK_BACK);
+  test::TypeText(L"n");
+  test::PressKey(VK_LEFT);
+  test::TypeText(L"e");
+  REQUIRE(form.pt1->Text() == L"opeen");
+  test::PressKey(VK_BACK);
+  Enter(L"");
+  CHECK(form.pt1->Text().empty());
+  CHECK(LogLines(form).back() == L"Відкрит");
+  REQUIRE(system.calls.size() == 3);
+  CHECK(system.calls.back().what == kOpen);
+  test::PressKey(VK_UP);
+  CHECK(form.pt1->Text() == L"open");
+
+  // A typed line is not lost to ↓, and the history outlives closing the console.
+  test::PressKey(VK_ESCAPE);
+  test::TypeText(L"clo");
+  test::PressKey(VK_DOWN);
+  CHECK(form.pt1->Text() == L"clo");
+  test::PressKey(VK_ESCAPE);
+  Enter(L"exit");
+  REQUIRE_FALSE(form.Panel2->Visible());
+  OpenConsole(form);
+  test::PressKey(VK_UP);
+  CHECK(form.pt1->Text() == L"exit");
+}
+
 TEST_CASE("typing without Enter changes only the command line") {
   test::Desktop desktop;
   TForm1& form = *desktop;

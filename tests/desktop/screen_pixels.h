@@ -1,0 +1,33 @@
+// What the screen itself shows in a rectangle, read in one go: the pixels a
+// user sees, whichever window painted them.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+namespace test {
+
+class ScreenPixels {
+ public:
+  explicit ScreenPixels(const RECT& screen_rect);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Relative to the rectangle's top-left corner.
+  COLORREF At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  // The colour most pixels have.
+  COLORREF Commonest() const;
+  bool operator==(const ScreenPixels& other) const = default;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<COLORREF> pixels_;
+};
+
+// A window's rectangle on the screen, or the part of it that a second window overlaps.
+RECT ScreenRect(HWND hwnd);
+RECT Overlap(HWND a, HWND b);
+
+}  // namespace test

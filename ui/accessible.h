@@ -1,0 +1,21 @@
+// What assistive technology reads from a control beyond the platform's
+// standard object for it: a name the control does not paint, and the rows of
+// a list box that draws them itself.
+#pragma once
+
+#include <string>
+
+#include "ui/win.h"
+
+namespace ui {
+
+struct AccessibleAnswer {
+  std::wstring name;       // the control's own name; empty: the standard object's
+  bool list_rows = false;  // rows named by LB_GETTEXT, even in an owner-drawn list without strings
+};
+
+// Answers WM_GETOBJECT for the window's client object; 0 when the request is
+// for another object or the platform has no standard object to build on.
+LRESULT AnswerGetObject(HWND hwnd, WPARAM wparam, LPARAM lparam, const AccessibleAnswer& answer);
+
+}  // namespace ui
