@@ -3,6 +3,8 @@
 // the built-in wallpaper again.
 #include "desktop/form1.h"
 
+#include <algorithm>
+
 // "Налаштувати фон": shows the background window, then runs the open dialog, every time.
 void TForm1::N6Click(ui::Component*) {
   ShowBackground();
@@ -10,9 +12,11 @@ void TForm1::N6Click(ui::Component*) {
 }
 
 void TForm1::PreviewBackground(const std::wstring& path) {
-  // Read, decoded and rendered before Image6 changes, so a bad file is
-  // reported at once (by the window procedure's error box) and changes nothing.
-  Image6->ShowImage(ui::Image::FromFile(path));
+  // Decoded once, on a worker, no larger than the wallpaper or the preview is
+  // shown: the preview and the wallpaper are both made from that one copy.
+  // A bad file is reported when the worker is done and changes nothing.
+  SIZE keep{std::max(Image3->Width(), Image6->Width()), std::max(Image3->Height(), Image6->Height())};
+  Image6->LoadFile(path, keep);
 }
 
 // "Прийняти": the previewed picture becomes the wallpaper, stretched to fill;

@@ -34,6 +34,13 @@ CheckBox::CreateArgs CloseBox(int left, int top, int tab_order = -1) {
           .accessible_name = L"Закрити"};
 }
 
+// The background window's file types: the pictures whose headers the program checks, then everything.
+constexpr OpenDialog::Filter kPictureFiles[] = {
+    {L"Зображення (*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.bmp;*.dib;*.tif;*.tiff;*.ico)",
+     L"*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.bmp;*.dib;*.tif;*.tiff;*.ico"},
+    {L"Усі файли (*.*)", L"*.*"},
+};
+
 const Row kRows[] = {
     FormElement{L"Form1", {.fill_work_area = true, .color = GetSysColor(COLOR_BTNFACE), .font = kSansSerif},
                 &TForm1::MainMenu1},
@@ -53,7 +60,7 @@ const Row kRows[] = {
     Element<MenuItem>{L"N6", &TForm1::N6, &TForm1::PopupMenu1, {.caption = L"Налаштувати фон"},
                       {.onClick = &TForm1::N6Click}},
 
-    Element<OpenDialog>{L"OpenDialog1", &TForm1::OpenDialog1, kForm1, {}},
+    Element<OpenDialog>{L"OpenDialog1", &TForm1::OpenDialog1, kForm1, {.filters = kPictureFiles}},
 
     // The desktop surface: the wallpaper and the build label are drawn on it.
     Element<Panel>{L"Panel1", &TForm1::Panel1, kForm1, {.align = Align::Client, .color = kWhite}},

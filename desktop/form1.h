@@ -84,8 +84,9 @@ class TForm1 : public ui::Form {
   void ShowFileManager();
   void HideFileManager();
 
-  // The background window's preview: the picture file, decoded and shown in
-  // Image6 at once; throws (changing nothing) when it is not a readable picture.
+  // The background window's preview: the picture file, decoded on a worker
+  // and shown in Image6 when ready; one that is not a picture the program
+  // shows is reported in the error box and changes nothing.
   void PreviewBackground(const std::wstring& path);
 
   // Event handlers

@@ -141,6 +141,24 @@ void Application::Terminate() {
   PostQuitMessage(0);
 }
 
+void Application::BeginWork() {
+  if (work_++ == 0) RefreshCursor();
+}
+
+void Application::EndWork() {
+  if (work_ > 0 && --work_ == 0) RefreshCursor();
+}
+
+// The pointer changes at once, not at the next move of the mouse.
+void Application::RefreshCursor() {
+  POINT point;
+  if (!GetCursorPos(&point)) return;
+  HWND under = WindowFromPoint(point);
+  if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId()) return;
+  LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
+}
+
 void Application::HandleException() { ShowException(CurrentExceptionText()); }
 
 void Application::ShowException(const std::wstring& text) {

@@ -45,6 +45,12 @@ class Application {
   // The imaging component, started on first use and released before COM is.
   IWICImagingFactory& ImagingFactory();
 
+  // Work under way off the UI thread (pictures being decoded): while any is,
+  // the pointer over the program's windows shows it.
+  void BeginWork();
+  void EndWork();
+  bool Working() const { return work_ > 0; }
+
   // Call from a catch block: shows the failure in the default error box.
   void HandleException();
   void ShowException(const std::wstring& text);
@@ -53,6 +59,7 @@ class Application {
   Application() = default;
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   bool PreTranslate(MSG& message);
+  void RefreshCursor();
   void Dispatch(MSG& message);
 
   std::wstring title_;
@@ -60,6 +67,7 @@ class Application {
   Form* main_form_ = nullptr;
   bool terminated_ = false;
   bool com_initialized_ = false;
+  int work_ = 0;
   ComPtr<IWICImagingFactory> imaging_factory_;
 };
 

@@ -310,6 +310,13 @@ LRESULT WinControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       if (!stock_) Realign();
       break;
+    case WM_SETCURSOR:
+      // Pictures being decoded: the program answers, but shows it is busy.
+      if (Application::Get().Working() && static_cast<short>(LOWORD(lparam)) != HTERROR) {
+        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+        return TRUE;
+      }
+      break;
   }
   return DefaultHandling(message, wparam, lparam);
 }

@@ -9,6 +9,8 @@
 
 #include "ui/application.h"
 #include "ui/error.h"
+#include "ui/picture_header.h"
+#include "ui/pixel_scale.h"
 
 #ifndef __IWICBitmapSourceTransform_INTERFACE_DEFINED__
 #define __IWICBitmapSourceTransform_INTERFACE_DEFINED__
@@ -30,6 +32,128 @@ namespace ui {
 
 IWICImagingFactory& ImagingFactory() { return Application::Get().ImagingFactory(); }
 
+namespace {
+
+// The rows handed over in one piece while decoding: small enough that the
+// format converter's own copy of them costs little.
+constexpr size_t kStripBytes = 1u << 20;
+// What is read of a file before its header is first looked at.
+constexpr size_t kHeadBytes = 64u << 10;
+
+std::wstring Number(uint64_t value) { return std::to_wstring(value); }
+
+// The decoder's failure in words: its codes alone read "System error 0x88982F07".
+std::wstring DecoderFailure(HRESULT result) {
+  switch (result) {
+    case WINCODEC_ERR_COMPONENTNOTFOUND:
+      return L"it is not a picture the system can read";
+    case WINCODEC_ERR_UNKNOWNIMAGEFORMAT:
+      // The header was whole, so the decoder of its format balked at what follows.
+      return L"the system cannot read it: the picture data is damaged or of a kind it does not know";
+    case WINCODEC_ERR_BADIMAGE:
+    case WINCODEC_ERR_BADHEADER:
+    case WINCODEC_ERR_BADMETADATAHEADER:
+    case WINCODEC_ERR_BADSTREAMDATA:
+    case WINCODEC_ERR_STREAMREAD:
+    case WINCODEC_ERR_FRAMEMISSING:
+    case WINCODEC_ERR_CODECTOOMANYSCANLINES:
+    case WINCODEC_ERR_UNEXPECTEDSIZE:
+    case WINCODEC_ERR_INVALIDPROGRESSIVELEVEL:
+    case WINCODEC_ERR_INVALIDJPEGSCANINDEX:
+    case static_cast<HRESULT>(0x80070026):  // the end of the data came first
+    case E_FAIL:  // how the platform's decoders pass on their libraries' complaints about the data
+      return L"the picture data is damaged or cut short";
+    case WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT:
+    case WINCODEC_ERR_UNSUPPORTEDVERSION:
+    case WINCODEC_ERR_UNSUPPORTEDOPERATION:
+      return L"the picture is stored in a way the system cannot read";
+    case WINCODEC_ERR_IMAGESIZEOUTOFRANGE:
+      return L"the picture is too large for the system to decode";
+    case E_OUTOFMEMORY:
+      return L"there is not enough memory to decode it";
+  }
+  std::wstring text = SystemMessage(static_cast<DWORD>(result));
+  if (text.rfind(L"System error", 0) == 0) return L"the system could not decode it (" + text + L")";
+  return text;
+}
+
+void ThrowIfDecodeFailed(HRESULT result, const std::wstring& context) {
+  if (FAILED(result)) throw Error(context + L": " + DecoderFailure(result));
+}
+
+// The verdict of the picture's own header, before any decoder reads it.
+void CheckHeader(const PictureHeader& header, const std::wstring& what, const std::wstring& context) {
+  switch (header.verdict) {
+    case HeaderVerdict::Ok:
+      break;
+    case HeaderVerdict::NotAPicture:
+      throw Error(context + L": it is not a picture in a format the program reads (JPEG, PNG, GIF, BMP, TIFF, ICO)");
+    case HeaderVerdict::Damaged:
+      throw Error(context + L": the " + reinterpret_cast<const wchar_t*>(PictureFormatName(header.format)) +
+                  L" header is damaged or cut short");
+    case HeaderVerdict::TooLarge:
+      throw Error(L"The picture " + what + L" declares " + Number(header.width) + L" \u00D7 " +
+                  Number(header.height) + L" pixels; at most " + Number(kMaxPicturePixels / 1'000'000) +
+                  L" million pixels, and " + Number(kMaxPictureSide) + L" on a side, are shown");
+  }
+  // The decoder fills a JPEG's missing rows with grey without complaint.
+  if (header.format == PictureFormat::Jpeg && !header.complete) throw Error(context + L": the JPEG data is cut short");
+}
+
+GUID ContainerOf(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Jpeg: return GUID_ContainerFormatJpeg;
+    case PictureFormat::Png: return GUID_ContainerFormatPng;
+    case PictureFormat::Gif: return GUID_ContainerFormatGif;
+    case PictureFormat::Bmp: return GUID_ContainerFormatBmp;
+    case PictureFormat::Tiff: return GUID_ContainerFormatTiff;
+    case PictureFormat::Ico: return GUID_ContainerFormatIco;
+    case PictureFormat::Unknown: break;
+  }
+  return GUID_NULL;
+}
+
+// Where the decoder can decode straight to a smaller size no smaller than the
+// one kept (JPEG's 1/2, 1/4, 1/8 on Windows; none under Wine), the frame so
+// decoded; otherwise null.
+ComPtr<IWICBitmapSource> DecodedSmaller(IWICImagingFactory& factory, IWICBitmapFrameDecode& frame, UINT width,
+                                        UINT height, UINT kept_width, UINT kept_height, const std::wstring& context) {
+  ComPtr<IWICBitmapSourceTransform> transform;
+  if ((kept_width == width && kept_height == height) || FAILED(frame.QueryInterface(IID_PPV_ARGS(&transform)))) {
+    return nullptr;
+  }
+  BOOL plain = FALSE;
+  UINT scaled_width = kept_width, scaled_height = kept_height;
+  if (FAILED(transform->DoesSupportTransform(WICBitmapTransformRotate0, &plain)) || !plain ||
+      FAILED(transform->GetClosestSize(&scaled_width, &scaled_height)) || scaled_width < kept_width ||
+      scaled_height < kept_height || scaled_width > width || scaled_height > height ||
+      (scaled_width == width && scaled_height == height)) {
+    return nullptr;
+  }
+  WICPixelFormatGUID format = GUID_WICPixelFormat32bppPBGRA;
+  ComPtr<IWICComponentInfo> info;
+  ComPtr<IWICPixelFormatInfo> format_info;
+  UINT bits_per_pixel = 0;
+  ThrowIfDecodeFailed(transform->GetClosestPixelFormat(&format), context);
+  ThrowIfDecodeFailed(factory.CreateComponentInfo(format, &info), context);
+  ThrowIfDecodeFailed(info->QueryInterface(IID_PPV_ARGS(&format_info)), context);
+  ThrowIfDecodeFailed(format_info->GetBitsPerPixel(&bits_per_pixel), context);
+  uint64_t stride = (uint64_t{scaled_width} * bits_per_pixel + 31) / 32 * 4;
+  uint64_t bytes = stride * scaled_height;
+  if (bits_per_pixel == 0 || bytes > std::numeric_limits<UINT>::max() / 2) return nullptr;
+  std::vector<BYTE> buffer(static_cast<size_t>(bytes));
+  ThrowIfDecodeFailed(transform->CopyPixels(nullptr, scaled_width, scaled_height, &format, WICBitmapTransformRotate0,
+                                            static_cast<UINT>(stride), static_cast<UINT>(bytes), buffer.data()),
+                      context);
+  ComPtr<IWICBitmap> scaled;
+  ThrowIfDecodeFailed(factory.CreateBitmapFromMemory(scaled_width, scaled_height, format, static_cast<UINT>(stride),
+                                                     static_cast<UINT>(bytes), buffer.data(), &scaled),
+                      context);
+  return scaled;
+}
+
+}  // namespace
+
 std::shared_ptr<const Image> Image::FromResource(const wchar_t* name) {
   static std::map<std::wstring, std::weak_ptr<const Image>> opened;
   if (auto shared = opened[name].lock()) return shared;
@@ -39,30 +163,14 @@ std::shared_ptr<const Image> Image::FromResource(const wchar_t* name) {
   HGLOBAL loaded = LoadResource(module, resource);
   const void* data = loaded ? LockResource(loaded) : nullptr;
   if (!data) ThrowLastError(std::wstring(L"Cannot load the picture ") + name);
-  // Resources stay mapped for the life of the process: no copy needed.
-  std::shared_ptr<const Image> image = Open(data, SizeofResource(module, resource), name);
+  std::span<const unsigned char> bytes(static_cast<const unsigned char*>(data), SizeofResource(module, resource));
+  std::shared_ptr<const Image> image = Decode(bytes, name, kOwnSize, ImagingFactory());
   opened[name] = image;
   return image;
 }
 
-namespace {
-
-// A JPEG ends with its end-of-image marker FF D9; some writers append a few
-// bytes after it, so the marker is looked for near the end. WIC decodes a JPEG
-// cut short without complaint (the missing rows come out grey), so this is the
-// only way to tell a partly copied or downloaded file from a whole one.
-bool IsJpegCutShort(const std::vector<unsigned char>& bytes) {
-  if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) return false;
-  size_t tail = std::min<size_t>(bytes.size() - 2, 64 * 1024);
-  for (size_t i = bytes.size() - 2; i + tail >= bytes.size() && i >= 2; --i) {
-    if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::shared_ptr<const Image> Image::FromFile(const std::wstring& path) {
+std::shared_ptr<const Image> Image::FromFile(const std::wstring& path, SIZE keep, IWICImagingFactory& factory,
+                                             const Cancelled& cancelled) {
   std::wstring context = L"Cannot read the picture " + path;
   // Shared for deleting too: the program holds the file only while it reads it.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -73,85 +181,110 @@ std::shared_ptr<const Image> Image::FromFile(const std::wstring& path) {
   if (!GetFileSizeEx(file, &size)) ThrowLastError(context);
   if (size.QuadPart == 0) throw Error(context + L": the file is empty");
   if (static_cast<unsigned long long>(size.QuadPart) > kMaxFileBytes) {
-    throw Error(context + L": the file is larger than " + std::to_wstring(kMaxFileBytes >> 20) + L" MB");
+    throw Error(context + L": the file is larger than " + Number(kMaxFileBytes >> 20) + L" MB");
   }
   std::vector<unsigned char> bytes(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
+  bool checked = false;
   while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 16u << 20));
+    if (cancelled && cancelled()) return nullptr;
+    // The first piece alone tells a file of no known format, or one declaring
+    // too large a size, so such a file is refused without being read whole.
+    if (!checked && done >= kHeadBytes) {
+      checked = true;
+      PictureHeader head = ReadPictureHeader(std::span<const unsigned char>(bytes.data(), done));
+      if (head.verdict == HeaderVerdict::NotAPicture || head.verdict == HeaderVerdict::TooLarge) {
+        CheckHeader(head, path, L"Cannot show the picture " + path);
+      }
+    }
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, checked ? 16u << 20 : kHeadBytes));
     DWORD read = 0;
     if (!ReadFile(file, bytes.data() + done, chunk, &read, nullptr)) ThrowLastError(context);
     if (read == 0) throw Error(context + L": the file became shorter while it was read");
     done += read;
   }
-  if (IsJpegCutShort(bytes)) throw Error(L"Cannot decode the picture " + path + L": the JPEG data is cut short");
-  std::shared_ptr<Image> image = Open(bytes.data(), bytes.size(), path);
-  image->bytes_ = std::move(bytes);  // the vector's buffer moves with it, so the stream still reads valid memory
-  return image;
+  closer.Reset();
+  return Decode(bytes, path, keep, factory, cancelled);
 }
 
-std::shared_ptr<Image> Image::Open(const void* data, size_t size, const std::wstring& what) {
-  IWICImagingFactory& factory = ImagingFactory();
-  if (size > std::numeric_limits<DWORD>::max()) throw Error(L"The picture " + what + L" is too large");
-  std::wstring context = L"Cannot decode the picture " + what;
+std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes, const std::wstring& what, SIZE keep,
+                                           IWICImagingFactory& factory, const Cancelled& cancelled) {
+  std::wstring context = L"Cannot show the picture " + what;
+  // The header's sizes are checked before any decoder is made: the platform's
+  // decoders decode while they are created and trust what the header says.
+  PictureHeader header = ReadPictureHeader(bytes);
+  CheckHeader(header, what, context);
+  if (bytes.size() > std::numeric_limits<DWORD>::max()) throw Error(context + L": the file is too large");
 
   ComPtr<IWICStream> stream;
   ThrowIfFailed(factory.CreateStream(&stream), context);
-  ThrowIfFailed(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), static_cast<DWORD>(size)),
+  ThrowIfFailed(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())),
                 context);
+  // The decoder of the format whose header was checked, never one the system guesses.
   ComPtr<IWICBitmapDecoder> decoder;
-  ThrowIfFailed(factory.CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder),
-                context);
+  ThrowIfDecodeFailed(factory.CreateDecoder(ContainerOf(header.format), nullptr, &decoder), context);
+  ThrowIfDecodeFailed(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand), context);
   ComPtr<IWICBitmapFrameDecode> frame;
-  ThrowIfFailed(decoder->GetFrame(0, &frame), context);
+  ThrowIfDecodeFailed(decoder->GetFrame(0, &frame), context);
+  UINT width = 0, height = 0;
+  ThrowIfDecodeFailed(frame->GetSize(&width, &height), context);
+  if (width == 0 || height == 0 || width > header.width || height > header.height) {
+    throw Error(context + L": the picture data does not match its header");
+  }
 
   WICPixelFormatGUID source_format{};
-  ThrowIfFailed(frame->GetPixelFormat(&source_format), context);
+  ThrowIfDecodeFailed(frame->GetPixelFormat(&source_format), context);
   ComPtr<IWICComponentInfo> info;
   ComPtr<IWICPixelFormatInfo2> format_info;
   BOOL transparency = FALSE;
-  if (SUCCEEDED(factory.CreateComponentInfo(source_format, &info)) && SUCCEEDED(info.As(&format_info))) {
+  if (SUCCEEDED(factory.CreateComponentInfo(source_format, &info)) &&
+      SUCCEEDED(info->QueryInterface(IID_PPV_ARGS(&format_info)))) {
     format_info->SupportsTransparency(&transparency);
   }
 
-  ComPtr<IWICFormatConverter> converter;
-  ThrowIfFailed(factory.CreateFormatConverter(&converter), context);
-  ThrowIfFailed(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
-                                      0.0, WICBitmapPaletteTypeCustom),
-                context);
-  auto image = std::make_shared<Image>();
-  image->pixels_ = converter;
-  image->frame_ = frame;
-  image->what_ = what;
-  UINT width = 0, height = 0;
-  ThrowIfFailed(image->pixels_->GetSize(&width, &height), context);
-  if (width == 0 || height == 0 || width > 65535 || height > 65535) throw Error(context + L": unusable size");
-
-  // A decoder that scales while decoding (JPEG's 1/2, 1/4, 1/8) keeps a huge
-  // picture from ever being held at full size; without one, a picture is
-  // decoded whole, so its size is limited.
-  ComPtr<IWICBitmapSourceTransform> transform;
-  if (SUCCEEDED(frame.As(&transform))) {
-    UINT smallest_width = 1, smallest_height = 1;
-    BOOL plain = FALSE;
-    image->scales_while_decoding_ = SUCCEEDED(transform->GetClosestSize(&smallest_width, &smallest_height)) &&
-                                    SUCCEEDED(transform->DoesSupportTransform(WICBitmapTransformRotate0, &plain)) &&
-                                    plain && smallest_width < width && smallest_height < height;
-  }
-  unsigned long long pixels = static_cast<unsigned long long>(width) * height;
-  if (pixels > kMaxFullDecodePixels && !image->scales_while_decoding_) {
-    throw Error(context + L": " + std::to_wstring(width) + L"\u00D7" + std::to_wstring(height) +
-                L" pixels is too large to decode (at most " + std::to_wstring(kMaxFullDecodePixels / 1'000'000) +
-                L" million pixels)");
-  }
+  std::shared_ptr<Image> image(new Image);
   image->width_ = static_cast<int>(width);
   image->height_ = static_cast<int>(height);
   image->has_alpha_ = transparency != FALSE;
+  UINT kept_width = std::clamp<UINT>(static_cast<UINT>(std::max<LONG>(keep.cx, 1)), 1, width);
+  UINT kept_height = std::clamp<UINT>(static_cast<UINT>(std::max<LONG>(keep.cy, 1)), 1, height);
+  image->kept_width_ = static_cast<int>(kept_width);
+  image->kept_height_ = static_cast<int>(kept_height);
+
+  ComPtr<IWICBitmapSource> source = DecodedSmaller(factory, *frame.Get(), width, height, kept_width, kept_height, context);
+  if (!source) source = frame;
+  UINT source_width = 0, source_height = 0;
+  ThrowIfDecodeFailed(source->GetSize(&source_width, &source_height), context);
+  ComPtr<IWICFormatConverter> converter;
+  ThrowIfFailed(factory.CreateFormatConverter(&converter), context);
+  ThrowIfDecodeFailed(converter->Initialize(source.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                            nullptr, 0.0, WICBitmapPaletteTypeCustom),
+                      context);
+
+  // Strip by strip, straight into the kept pixels or through the shrinker:
+  // the picture is never held whole at its own size beside the decoder's copy.
+  size_t kept_stride = size_t{kept_width} * 4;
+  image->pixels_.resize(kept_stride * kept_height);
+  size_t source_stride = size_t{source_width} * 4;
+  UINT strip_rows = static_cast<UINT>(std::clamp<size_t>(kStripBytes / source_stride, 1, source_height));
+  bool same_size = source_width == kept_width && source_height == kept_height;
+  std::vector<unsigned char> strip(same_size ? 0 : source_stride * strip_rows);
+  RowShrinker shrinker(source_width, source_height, kept_width, kept_height, image->pixels_.data(), kept_stride);
+  for (UINT top = 0; top < source_height; top += strip_rows) {
+    if (cancelled && cancelled()) return nullptr;
+    UINT rows = std::min(strip_rows, source_height - top);
+    WICRect rect{0, static_cast<INT>(top), static_cast<INT>(source_width), static_cast<INT>(rows)};
+    unsigned char* into = same_size ? image->pixels_.data() + top * kept_stride : strip.data();
+    ThrowIfDecodeFailed(converter->CopyPixels(&rect, static_cast<UINT>(source_stride),
+                                              static_cast<UINT>(source_stride * rows), into),
+                        context);
+    if (!same_size) shrinker.AddRows(strip.data(), rows, source_stride);
+  }
   return image;
 }
 
 OwnedBitmap Image::Render(int width, int height) const {
-  if (width <= 0 || height <= 0) return {};
+  if (width <= 0 || height <= 0 || pixels_.empty()) return {};
   uint64_t stride = static_cast<uint64_t>(width) * 4;
   uint64_t bytes = stride * static_cast<uint64_t>(height);
   if (bytes > std::numeric_limits<UINT>::max() / 2) throw Error(L"A picture cannot be shown that large");
@@ -159,68 +292,17 @@ OwnedBitmap Image::Render(int width, int height) const {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows, as WIC delivers them
+  info.bmiHeader.biHeight = -height;  // top-down rows, as the pixels are kept
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   OwnedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) ThrowLastError(L"Cannot create a bitmap for a picture");
-
-  std::wstring context = L"Cannot show the picture " + what_;
-  ComPtr<IWICBitmapSource> whole = pixels_;
-  if (scales_while_decoding_ && (width < width_ || height < height_)) whole = DecodeScaled(width, height, context);
-  ComPtr<IWICBitmapSource> source = whole;
-  UINT whole_width = 0, whole_height = 0;
-  ThrowIfFailed(whole->GetSize(&whole_width, &whole_height), context);
-  if (static_cast<int>(whole_width) != width || static_cast<int>(whole_height) != height) {
-    ComPtr<IWICBitmapScaler> scaler;
-    ThrowIfFailed(ImagingFactory().CreateBitmapScaler(&scaler), context);
-    ThrowIfFailed(scaler->Initialize(whole.Get(), static_cast<UINT>(width), static_cast<UINT>(height),
-                                     WICBitmapInterpolationModeFant),
-                  context);
-    source = scaler;
-  }
-  ThrowIfFailed(source->CopyPixels(nullptr, static_cast<UINT>(stride), static_cast<UINT>(bytes),
-                                   static_cast<BYTE*>(bits)),
-                context);
-  GdiFlush();
+  ScalePixels(pixels_.data(), static_cast<uint32_t>(kept_width_), static_cast<uint32_t>(kept_height_),
+              size_t{static_cast<size_t>(kept_width_)} * 4, static_cast<unsigned char*>(bits),
+              static_cast<uint32_t>(width), static_cast<uint32_t>(height), static_cast<size_t>(stride));
   return bitmap;
-}
-
-ComPtr<IWICBitmapSource> Image::DecodeScaled(int width, int height, const std::wstring& context) const {
-  IWICImagingFactory& factory = ImagingFactory();
-  ComPtr<IWICBitmapSourceTransform> transform;
-  ThrowIfFailed(frame_.As(&transform), context);
-  // The decoder's nearest size to the one shown; the scaler does the rest.
-  UINT scaled_width = static_cast<UINT>(width), scaled_height = static_cast<UINT>(height);
-  ThrowIfFailed(transform->GetClosestSize(&scaled_width, &scaled_height), context);
-  if (scaled_width == 0 || scaled_height == 0) throw Error(context + L": the decoder offered no size");
-  WICPixelFormatGUID format = GUID_WICPixelFormat32bppPBGRA;
-  ThrowIfFailed(transform->GetClosestPixelFormat(&format), context);
-  ComPtr<IWICComponentInfo> info;
-  ComPtr<IWICPixelFormatInfo> format_info;
-  UINT bits_per_pixel = 0;
-  ThrowIfFailed(factory.CreateComponentInfo(format, &info), context);
-  ThrowIfFailed(info.As(&format_info), context);
-  ThrowIfFailed(format_info->GetBitsPerPixel(&bits_per_pixel), context);
-  uint64_t stride = (static_cast<uint64_t>(scaled_width) * bits_per_pixel + 31) / 32 * 4;
-  uint64_t bytes = stride * scaled_height;
-  if (bits_per_pixel == 0 || bytes > std::numeric_limits<UINT>::max() / 2) throw Error(context + L": unusable size");
-  std::vector<BYTE> buffer(static_cast<size_t>(bytes));
-  ThrowIfFailed(transform->CopyPixels(nullptr, scaled_width, scaled_height, &format, WICBitmapTransformRotate0,
-                                      static_cast<UINT>(stride), static_cast<UINT>(bytes), buffer.data()),
-                context);
-  ComPtr<IWICBitmap> scaled;
-  ThrowIfFailed(factory.CreateBitmapFromMemory(scaled_width, scaled_height, format, static_cast<UINT>(stride),
-                                               static_cast<UINT>(bytes), buffer.data(), &scaled),
-                context);
-  ComPtr<IWICFormatConverter> converter;
-  ThrowIfFailed(factory.CreateFormatConverter(&converter), context);
-  ThrowIfFailed(converter->Initialize(scaled.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
-                                      0.0, WICBitmapPaletteTypeCustom),
-                context);
-  return converter;
 }
 
 }  // namespace ui

@@ -1,62 +1,69 @@
-// Pictures read by the platform's imaging component (WIC) and rendered to
-// device-independent bitmaps at the sizes they are shown at. Decoding waits
-// for the first rendering and goes straight to the shown size, so a large
-// picture never sits in memory at full size.
+// Pictures read by the platform's imaging component (WIC), checked against
+// their own headers first, decoded once into 32-bit pixels no larger than
+// they will be shown, and rendered from those pixels to device-independent
+// bitmaps at the sizes they are drawn at.
 #pragma once
 
+#include <climits>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "ui/handles.h"
 #include "ui/win.h"
 
-struct IWICBitmapSource;
 struct IWICImagingFactory;
 
 namespace ui {
 
+// The application's imaging factory, for the UI thread.
 IWICImagingFactory& ImagingFactory();
 
 class Image {
  public:
+  // Asked now and then while decoding; true stops the decoding (nothing is returned).
+  using Cancelled = std::function<bool()>;
+  // No limit on the size the pixels are kept at: the picture's own.
+  static constexpr SIZE kOwnSize{INT_MAX, INT_MAX};
+
   // A picture stored in the program's resources (RCDATA) under the given
-  // name; every element showing it shares one Image.
+  // name, kept at its own size; every element showing it shares one Image.
+  // UI thread only.
   static std::shared_ptr<const Image> FromResource(const wchar_t* name);
-  // A picture file, read whole into memory (compressed, at most kMaxFileBytes)
-  // so that the picture stays whole if the file changes or goes away later.
-  // Throws an Error naming the file and the reason when it is not a readable
-  // picture; a JPEG without its end marker counts as cut short.
-  static std::shared_ptr<const Image> FromFile(const std::wstring& path);
+  // A picture file, read whole (at most kMaxFileBytes), checked and decoded
+  // with the given factory on the calling thread, which must have started
+  // COM; its pixels are kept at most keep in each direction. Throws an Error
+  // naming the file and the reason when it is not a picture the program
+  // shows; returns null when cancelled.
+  static std::shared_ptr<const Image> FromFile(const std::wstring& path, SIZE keep, IWICImagingFactory& factory,
+                                               const Cancelled& cancelled = {});
+  // The same for a picture already in memory; what names it in messages.
+  static std::shared_ptr<const Image> Decode(std::span<const unsigned char> bytes, const std::wstring& what,
+                                             SIZE keep, IWICImagingFactory& factory, const Cancelled& cancelled = {});
 
   static constexpr unsigned long long kMaxFileBytes = 256ull << 20;
-  // The most pixels decoded at full size (a 45-megapixel camera's pictures
-  // fit; decoding whole costs about ten bytes a pixel): larger pictures are
-  // read only through a decoder that scales while decoding.
-  static constexpr unsigned long long kMaxFullDecodePixels = 50'000'000;
 
+  // The picture's own size.
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool HasAlpha() const { return has_alpha_; }
+  // The size its pixels are kept at: its own, or less where it is never shown larger.
+  SIZE KeptSize() const { return SIZE{kept_width_, kept_height_}; }
 
-  // A top-down 32-bit bitmap (premultiplied alpha) of the picture scaled to the size.
+  // A top-down 32-bit bitmap (premultiplied alpha) of the picture scaled to
+  // the size, made from the kept pixels without decoding again. Any thread.
   OwnedBitmap Render(int width, int height) const;
-  // Whether the decoder can decode straight to a smaller size (so a huge picture
-  // never sits in memory at full size).
-  bool ScalesWhileDecoding() const { return scales_while_decoding_; }
 
  private:
-  static std::shared_ptr<Image> Open(const void* data, size_t size, const std::wstring& what);
-  // The frame decoded straight to the decoder's size nearest the given one.
-  ComPtr<IWICBitmapSource> DecodeScaled(int width, int height, const std::wstring& context) const;
+  Image() = default;
 
-  std::vector<unsigned char> bytes_;  // empty when the bytes live in the program's resources
-  ComPtr<IWICBitmapSource> pixels_;   // the first frame, as 32-bit premultiplied BGRA
-  ComPtr<IWICBitmapSource> frame_;    // the first frame as decoded, for decoding straight to a smaller size
-  bool scales_while_decoding_ = false;
-  std::wstring what_;
+  std::vector<unsigned char> pixels_;  // premultiplied BGRA, kept_width_ * 4 bytes a row
   int width_ = 0;
   int height_ = 0;
+  int kept_width_ = 0;
+  int kept_height_ = 0;
   bool has_alpha_ = false;
 };
 

@@ -2,12 +2,17 @@
 
 #include <shobjidl.h>
 
+#include <vector>
+
 #include "ui/error.h"
 #include "ui/form.h"
 
 namespace ui {
 
-void OpenDialog::Create(Form& owner, const CreateArgs&) { owner_ = &owner; }
+void OpenDialog::Create(Form& owner, const CreateArgs& args) {
+  owner_ = &owner;
+  filters_ = args.filters;
+}
 
 bool OpenDialog::Execute() {
   ComPtr<IFileOpenDialog> dialog;
@@ -16,6 +21,12 @@ bool OpenDialog::Execute() {
   FILEOPENDIALOGOPTIONS options = 0;
   if (SUCCEEDED(dialog->GetOptions(&options))) {
     dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST);
+  }
+  if (!filters_.empty()) {
+    std::vector<COMDLG_FILTERSPEC> types;
+    for (const Filter& filter : filters_) types.push_back({filter.name, filter.patterns});
+    ThrowIfFailed(dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data()), L"Cannot open the file dialog");
+    dialog->SetFileTypeIndex(1);  // counted from one
   }
   HRESULT shown = dialog->Show(owner_ ? owner_->Handle() : nullptr);
   if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return false;

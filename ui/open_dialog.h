@@ -1,6 +1,7 @@
 // The system's standard dialog for choosing a file to open, run modally.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "ui/component.h"
@@ -12,7 +13,15 @@ class Form;
 
 class OpenDialog : public Component {
  public:
-  struct CreateArgs {};
+  // One entry of the dialog's list of file types: its name as shown, and its
+  // patterns separated by semicolons ("*.jpg;*.png").
+  struct Filter {
+    const wchar_t* name;
+    const wchar_t* patterns;
+  };
+  struct CreateArgs {
+    std::span<const Filter> filters;  // none: every file is listed; the first is chosen at first
+  };
 
   using Component::Component;
   void Create(Form& owner, const CreateArgs& args);
@@ -23,6 +32,7 @@ class OpenDialog : public Component {
 
  private:
   Form* owner_ = nullptr;
+  std::span<const Filter> filters_;
   std::wstring file_name_;
 };
 

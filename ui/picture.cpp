@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "ui/application.h"
+
 namespace ui {
 
 void Picture::Create(WinControl& parent, const CreateArgs& args) {
   fit_ = args.fit;
-  if (args.picture) image_ = Image::FromResource(args.picture);
+  if (args.picture) image_ = built_in_ = Image::FromResource(args.picture);
   Attach(parent, args.place, args.align, args.visible, FontSpec{});
   Invalidate();
 }
@@ -27,6 +29,14 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
   rendered_ = std::move(rendered);
   rendered_size_ = rendered_ ? size : SIZE{};
   Invalidate();
+}
+
+void Picture::LoadFile(const std::wstring& path, SIZE keep) {
+  if (!loader_) loader_ = std::make_unique<ImageLoader>();
+  loader_->Load(path, keep, [this](std::shared_ptr<const Image> image, const std::wstring& error) {
+    if (!image) return Application::Get().ShowException(error);
+    ShowImage(std::move(image));
+  });
 }
 
 RECT Picture::DrawnRect() const { return DrawnRectFor(image_.get()); }
@@ -75,21 +85,27 @@ void Picture::Paint(HDC dc) {
   if (!rendered_ || size.cx != rendered_size_.cx || size.cy != rendered_size_.cy) {
     try {
       rendered_ = image_->Render(size.cx, size.cy);
+      rendered_size_ = size;
     } catch (...) {
-      // A picture that cannot be shown is dropped, so the failure is reported once.
-      image_.reset();
-      rendered_.Reset();
-      throw;
+      // Never a blank surface: the last rendering stretched, or else the built-in picture.
+      if (!rendered_) {
+        if (!built_in_ || image_ == built_in_) return;
+        image_ = built_in_;
+        return Paint(dc);
+      }
     }
-    rendered_size_ = size;
   }
   OwnedDc memory(CreateCompatibleDC(dc));
   SelectObjectScope select(memory.Get(), rendered_.Get());
   if (image_->HasAlpha()) {
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, size.cx, size.cy, blend);
-  } else {
+    GdiAlphaBlend(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, rendered_size_.cx,
+                  rendered_size_.cy, blend);
+  } else if (size.cx == rendered_size_.cx && size.cy == rendered_size_.cy) {
     BitBlt(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, SRCCOPY);
+  } else {
+    StretchBlt(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, rendered_size_.cx,
+               rendered_size_.cy, SRCCOPY);
   }
 }
 

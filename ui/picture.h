@@ -6,6 +6,7 @@
 #include "ui/control.h"
 #include "ui/handles.h"
 #include "ui/image.h"
+#include "ui/image_loader.h"
 
 namespace ui {
 
@@ -31,8 +32,15 @@ class Picture : public GraphicControl {
 
   void SetImage(std::shared_ptr<const Image> image);
   // Shows the picture, rendered now at the size it is drawn at: a picture
-  // that cannot be decoded throws and leaves the element as it was.
+  // that cannot be rendered throws and leaves the element as it was.
   void ShowImage(std::shared_ptr<const Image> image);
+  // Decodes the picture file on a worker thread, its pixels kept at most
+  // keep, and shows it when it is ready; meanwhile the element stays as it
+  // was. A file that is not a picture the program shows is reported in the
+  // application's error box and changes nothing. A later call supersedes an
+  // earlier one still being decoded.
+  void LoadFile(const std::wstring& path, SIZE keep);
+  bool Loading() const { return loader_ && loader_->Pending(); }
   const Image* GetImage() const { return image_.get(); }
   const std::shared_ptr<const Image>& SharedImage() const { return image_; }
   Fit GetFit() const { return fit_; }
@@ -51,6 +59,10 @@ class Picture : public GraphicControl {
   // The picture rendered at the size last drawn; redone only when that size changes.
   OwnedBitmap rendered_;
   SIZE rendered_size_{};
+  // The picture from the program's resources it starts with: what it falls back to.
+  std::shared_ptr<const Image> built_in_;
+  // Last, so that its worker is stopped before anything it reports to goes away.
+  std::unique_ptr<ImageLoader> loader_;
 };
 
 }  // namespace ui

@@ -1,6 +1,10 @@
 #include <doctest/doctest.h>
 
+#include <windows.h>
+#include <psapi.h>
 #include <wincodec.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +16,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using ui::ComPtr;
 
 // A picture file made with WIC's own encoder: a diagonal colour ramp, so that
@@ -54,18 +59,75 @@ std::string ReadBytes(const std::wstring& path) {
   return bytes.str();
 }
 
-// "Налаштувати фон" with the open dialog answered by the file; every later
-// dialog (an error box) is recorded and closed.
-std::vector<test::SeenDialog> PickBackground(TForm1& form, const std::wstring& path) {
+uint32_t Crc32(const std::string& bytes, size_t at, size_t count) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = at; i < at + count; ++i) {
+    crc ^= static_cast<unsigned char>(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void PutBigEndian(std::string& bytes, size_t at, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>((value >> (8 * (size - 1 - i))) & 0xFF);
+}
+
+// A whole, valid JPEG whose frame header declares another size; the data stays the small picture's.
+std::string WithJpegSize(std::string jpeg, uint32_t width, uint32_t height) {
+  size_t frame = jpeg.find("\xFF\xC0");
+  REQUIRE(frame != std::string::npos);
+  PutBigEndian(jpeg, frame + 5, height, 2);
+  PutBigEndian(jpeg, frame + 7, width, 2);
+  return jpeg;
+}
+
+// The same for a PNG: IHDR's size, and its checksum made right again so only the size is hostile.
+std::string WithPngSize(std::string png, uint32_t width, uint32_t height) {
+  REQUIRE(png.compare(12, 4, "IHDR") == 0);
+  PutBigEndian(png, 16, width, 4);
+  PutBigEndian(png, 20, height, 4);
+  PutBigEndian(png, 29, Crc32(png, 12, 17), 4);
+  return png;
+}
+
+BOOL CALLBACK CollectComboBoxes(HWND child, LPARAM found) {
+  if (test::ClassName(child) == L"ComboBox" && IsWindowVisible(child)) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+  }
+  return TRUE;
+}
+
+// The open dialog's list of file types, if it has one: its items, the chosen one first.
+std::vector<std::wstring> FileTypes(HWND dialog) {
+  std::vector<HWND> boxes;
+  EnumChildWindows(dialog, &CollectComboBoxes, reinterpret_cast<LPARAM>(&boxes));
+  for (HWND box : boxes) {
+    std::vector<std::wstring> items{test::WindowText(box)};
+    LRESULT count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      std::wstring item(static_cast<size_t>(SendMessageW(box, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+      item.resize(static_cast<size_t>(SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+      items.push_back(item);
+    }
+    if (items.front().find(L"(*.") != std::wstring::npos) return items;
+  }
+  return {};
+}
+
+// "Налаштувати фон" with the open dialog answered by the file, then until the
+// picture is decoded; every later dialog (an error box) is recorded and closed.
+std::vector<test::SeenDialog> PickBackground(TForm1& form, const std::wstring& path,
+                                             std::vector<std::wstring>* file_types = nullptr) {
   test::DialogWatcher watcher(form.Handle());
   bool answered = false;
   watcher.Answer = [&](HWND dialog) {
     if (answered) return false;
     answered = true;
+    if (file_types) *file_types = FileTypes(dialog);
     return test::AnswerOpenDialog(dialog, path);
   };
   test::ChooseMenuItem(form, *form.N6);
-  test::PumpUntil([&] { return answered && IsWindowEnabled(form.Handle()); });
+  test::PumpUntil([&] { return answered && IsWindowEnabled(form.Handle()) && !form.Image6->Loading(); }, 10000);
   test::Settle();
   REQUIRE(answered);
   std::vector<test::SeenDialog> seen = watcher.Seen();
@@ -85,6 +147,20 @@ struct Fixtures {
     WritePicture(Path(L"small.bmp"), GUID_ContainerFormatBmp, 40, 30);
     std::string jpeg = ReadBytes(Path(L"tall.jpg"));
     directory.Add(L"cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    // Cut short after an EXIF-style segment whose thumbnail has an end marker of its own.
+    std::string thumbnail = "Exif\0\0\xFF\xD8\xFF\xDB\0\x04\0\0\xFF\xD9"s;
+    std::string segment = "\xFF\xE1"s + char((thumbnail.size() + 2) >> 8) + char((thumbnail.size() + 2) & 0xFF) + thumbnail;
+    std::string with_thumbnail = jpeg.substr(0, 2) + segment + jpeg.substr(2);
+    directory.Add(L"cut-with-thumbnail.jpg", with_thumbnail.substr(0, with_thumbnail.size() - 64));
+    directory.Add(L"hostile.jpg", WithJpegSize(jpeg, 60000, 24000));
+    std::string png = ReadBytes(Path(L"wide.png"));
+    directory.Add(L"hostile.png", WithPngSize(png, 60000, 24000));
+    directory.Add(L"long.jpg", WithJpegSize(jpeg, 65000, 8000));
+    // Compressed data spoilt in the middle, the header left whole.
+    std::string damaged = png;
+    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 16; ++i) damaged[i] = static_cast<char>(~damaged[i]);
+    directory.Add(L"damaged.png", damaged);
+    directory.Add(L"surface.dds", "DDS \x7C\0\0\0\x07\x10\0\0"s + std::string(120, '\0'));
     directory.Add(L"notes.jpg", "Not a picture, only text.\r\n");
     directory.Add(L"empty.png", "");
     // A bitmap header claiming 20000x20000 pixels with no pixels behind it.
@@ -130,9 +206,15 @@ TEST_CASE("a chosen picture is previewed, scaled down proportionally and centred
     REQUIRE(built_in);
     CHECK(form.Image6->GetImage() == nullptr);
 
-    std::vector<test::SeenDialog> errors = PickBackground(form, fixtures.Path(c.file));
+    std::vector<std::wstring> file_types;
+    std::vector<test::SeenDialog> errors = PickBackground(form, fixtures.Path(c.file), &file_types);
     CHECK(errors.empty());
     CHECK(form.Panel5->Visible());
+    // Pictures offered first and chosen, every file second.
+    CHECK(file_types == std::vector<std::wstring>{
+                            L"Зображення (*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.bmp;*.dib;*.tif;*.tiff;*.ico)",
+                            L"Зображення (*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.gif;*.bmp;*.dib;*.tif;*.tiff;*.ico)",
+                            L"Усі файли (*.*)"});
     const ui::Image* preview = form.Image6->GetImage();
     REQUIRE(preview);
     CHECK(preview->Width() == c.width);
@@ -144,6 +226,9 @@ TEST_CASE("a chosen picture is previewed, scaled down proportionally and centred
     CHECK(form.Image3->GetImage() == preview);
     CHECK(form.Image3->DrawnRect() == form.Image3->BoundsRect());  // stretched to fill, like the built-in one
     CHECK(form.Image6->GetImage() == preview);
+    // Decoded once, no larger than the picture or the desktop: the wallpaper needed no second decoding.
+    CHECK(preview->KeptSize().cx == std::min(c.width, form.Image3->Width()));
+    CHECK(preview->KeptSize().cy == std::min(c.height, form.Image3->Height()));
   }
 }
 
@@ -171,31 +256,47 @@ TEST_CASE("\"Прийняти\" without a preview, and a cancelled dialog, chang
   CHECK(form.Image3->GetImage() == built_in);
 }
 
-TEST_CASE("a file that is not a readable picture leaves preview and wallpaper as they were and is reported") {
+TEST_CASE("a file that is not a picture the program shows leaves preview and wallpaper as they were and is reported") {
   Fixtures fixtures;
   struct Case {
     const wchar_t* file;
     const wchar_t* reason;  // part of the error text
+    bool through_dialog;    // chosen in the open dialog; otherwise handed on as the dialog's closing does
   };
   const Case cases[] = {
-      {L"notes.jpg", L"Cannot decode the picture"},
-      {L"cut.jpg", L"cut short"},
-      {L"empty.png", L"empty"},
-      {L"huge.bmp", L"too large"},
+      {L"notes.jpg", L"not a picture in a format the program reads", true},
+      {L"surface.dds", L"not a picture in a format the program reads", false},
+      {L"cut.jpg", L"cut short", false},
+      {L"cut-with-thumbnail.jpg", L"cut short", false},
+      {L"empty.png", L"empty", false},
+      {L"damaged.png", L"the picture data is damaged", false},
+      {L"huge.bmp", L"declares 20000 \u00D7 20000 pixels; at most 67 million pixels", false},
+      // Whole pictures whose headers claim sizes that crash or exhaust the platform's decoders.
+      {L"hostile.jpg", L"declares 60000 \u00D7 24000 pixels; at most 67 million pixels", true},
+      {L"hostile.png", L"declares 60000 \u00D7 24000 pixels; at most 67 million pixels", false},
+      {L"long.jpg", L"declares 65000 \u00D7 8000 pixels", false},
   };
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  PickBackground(form, fixtures.Path(L"small.bmp"));
+  test::Click(*form.Button1);
+  const ui::Image* preview = form.Image6->GetImage();
+  REQUIRE(preview);
+  REQUIRE(form.Image3->GetImage() == preview);
+  RECT drawn = form.Image6->DrawnRect();
   for (const Case& c : cases) {
     std::string file = ui::Narrow(c.file);
     CAPTURE(file);
-    test::Desktop desktop;
-    TForm1& form = *desktop;
-    PickBackground(form, fixtures.Path(L"small.bmp"));
-    test::Click(*form.Button1);
-    const ui::Image* preview = form.Image6->GetImage();
-    REQUIRE(preview);
-    REQUIRE(form.Image3->GetImage() == preview);
-    RECT drawn = form.Image6->DrawnRect();
-
-    std::vector<test::SeenDialog> errors = PickBackground(form, fixtures.Path(c.file));
+    std::vector<test::SeenDialog> errors;
+    if (c.through_dialog) {
+      errors = PickBackground(form, fixtures.Path(c.file));
+    } else {
+      test::DialogWatcher watcher(form.Handle());
+      form.PreviewBackground(fixtures.Path(c.file));
+      test::PumpUntil([&] { return !form.Image6->Loading() && !watcher.Seen().empty() && IsWindowEnabled(form.Handle()); });
+      test::Pump(100);
+      errors = watcher.Seen();
+    }
     REQUIRE(errors.size() == 1);
     CHECK(errors[0].caption == L"Tarvello Alfa 0.5");
     std::wstring text;
@@ -204,9 +305,38 @@ TEST_CASE("a file that is not a readable picture leaves preview and wallpaper as
     CAPTURE(shown);
     CHECK(text.find(fixtures.Path(c.file)) != std::wstring::npos);
     CHECK(text.find(c.reason) != std::wstring::npos);
+    CHECK(text.find(L"System error") == std::wstring::npos);
+    // Alive and unchanged.
+    CHECK(IsWindow(form.Handle()));
     CHECK(form.Image6->GetImage() == preview);
     CHECK(form.Image6->DrawnRect() == drawn);
     CHECK(form.Image3->GetImage() == preview);
+  }
+  // Still answering: a good picture is previewed after them all.
+  PickBackground(form, fixtures.Path(L"wide.png"));
+  REQUIRE(form.Image6->GetImage());
+  CHECK(form.Image6->GetImage()->Width() == 300);
+}
+
+TEST_CASE("a header declaring too large a size is refused at once, before any decoder could reserve it") {
+  Fixtures fixtures;
+  for (const wchar_t* file : {L"hostile.jpg", L"hostile.png", L"long.jpg", L"huge.bmp"}) {
+    std::string name = ui::Narrow(file);
+    CAPTURE(name);
+    PROCESS_MEMORY_COUNTERS before{}, after{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    DWORD start = GetTickCount();
+    std::wstring message;
+    try {
+      ui::Image::FromFile(fixtures.Path(file), ui::Image::kOwnSize, ui::ImagingFactory());
+    } catch (const ui::Error& error) {
+      message = error.Message();
+    }
+    DWORD elapsed = GetTickCount() - start;
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    CHECK(message.find(L" pixels; at most ") != std::wstring::npos);
+    CHECK(elapsed < 100);
+    CHECK(after.PeakWorkingSetSize < std::max(before.PeakWorkingSetSize, before.WorkingSetSize) + (16u << 20));
   }
 }
 
@@ -218,14 +348,100 @@ TEST_CASE("a file gone between choosing and reading is reported with its name, c
   WritePicture(gone, GUID_ContainerFormatPng, 8, 8);
   REQUIRE(DeleteFileW(gone.c_str()));
   // The step after the dialog, as N6Click takes it once the dialog has returned the name.
-  std::wstring message;
-  try {
-    form.PreviewBackground(gone);
-  } catch (const ui::Error& error) {
-    message = error.Message();
-  }
-  CHECK(message.find(gone) != std::wstring::npos);
+  test::DialogWatcher watcher(form.Handle());
+  form.PreviewBackground(gone);
+  test::PumpUntil([&] { return !form.Image6->Loading() && !watcher.Seen().empty() && IsWindowEnabled(form.Handle()); });
+  REQUIRE(watcher.Seen().size() == 1);
+  std::wstring text;
+  for (const std::wstring& line : watcher.Seen()[0].texts) text += line;
+  CHECK(text.find(gone) != std::wstring::npos);
   CHECK(form.Image6->GetImage() == nullptr);
+}
+
+TEST_CASE("a large picture decodes while the desktop answers; a later choice supersedes it; closing mid-decode is clean") {
+  Fixtures fixtures;
+  // Large enough that decoding it takes the platform's decoder a noticeable time; made once for every subcase.
+  static test::TempDirectory large_directory{L"tarvello-background-large"};
+  static const std::wstring large = [] {
+    std::wstring path = large_directory.Path() + L"\\large.jpg";
+    WritePicture(path, GUID_ContainerFormatJpeg, 4000, 3000);
+    return path;
+  }();
+  HCURSOR busy = LoadCursorW(nullptr, IDC_APPSTARTING);
+  auto cursor_over_desktop = [](TForm1& form) {
+    HWND surface = form.Panel1->Handle();
+    SendMessageW(surface, WM_SETCURSOR, reinterpret_cast<WPARAM>(surface), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+
+  SUBCASE("the desktop answers and shows it is busy until the preview is shown") {
+    test::Desktop desktop;
+    TForm1& form = *desktop;
+    form.ShowBackground();
+    CHECK(cursor_over_desktop(form) != busy);
+    form.PreviewBackground(large);
+    REQUIRE(form.Image6->Loading());
+    CHECK(cursor_over_desktop(form) == busy);
+    // A menu command is carried out while the picture is still being decoded.
+    test::ChooseMenuItem(form, *form.N3);
+    CHECK(form.Panel2->Visible());
+    CHECK(form.Image6->Loading());
+    REQUIRE(test::PumpUntil([&] { return !form.Image6->Loading(); }, 20000));
+    REQUIRE(form.Image6->GetImage());
+    CHECK(form.Image6->GetImage()->Width() == 4000);
+    CHECK(cursor_over_desktop(form) != busy);
+  }
+
+  SUBCASE("a second choice made while the first decodes is the one shown") {
+    test::Desktop desktop;
+    TForm1& form = *desktop;
+    form.PreviewBackground(large);
+    form.PreviewBackground(fixtures.Path(L"tall.jpg"));
+    REQUIRE(test::PumpUntil([&] { return !form.Image6->Loading(); }, 20000));
+    test::Pump(300);  // the first one's result, were it not dropped, would come now
+    REQUIRE(form.Image6->GetImage());
+    CHECK(form.Image6->GetImage()->Width() == 60);
+    CHECK(form.Image6->GetImage()->Height() == 200);
+  }
+
+  SUBCASE("closing the desktop while a picture decodes") {
+    DWORD start = GetTickCount();
+    {
+      test::Desktop desktop;
+      desktop->PreviewBackground(large);
+      REQUIRE(desktop->Image6->Loading());
+    }
+    CHECK(GetTickCount() - start < 10000);
+    CHECK_FALSE(ui::Application::Get().Working());
+  }
+}
+
+TEST_CASE("a wallpaper that cannot be rendered at a new size keeps its last rendering on screen") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  RedrawWindow(form.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const ui::Image* wallpaper = form.Image3->GetImage();
+  REQUIRE(wallpaper);
+  RECT client;
+  GetClientRect(form.Panel1->Handle(), &client);
+  // 40000 x 40000 at 32 bits a pixel is more than a bitmap may hold: rendering it fails.
+  form.Image3->SetBounds(0, 0, 40000, 40000);
+  test::DialogWatcher watcher(form.Handle());
+  ui::WindowDc screen;
+  ui::OwnedDc memory(CreateCompatibleDC(screen.Get()));
+  ui::OwnedBitmap surface(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+  ui::SelectObjectScope select(memory.Get(), surface.Get());
+  SendMessageW(form.Panel1->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT);
+  test::Pump(100);
+  CHECK(watcher.Seen().empty());
+  CHECK(form.Image3->GetImage() == wallpaper);
+  // The panel below is white; the wallpaper's last rendering, stretched, is not.
+  int coloured = 0;
+  for (int x = 1; x < 8; ++x) {
+    COLORREF pixel = GetPixel(memory.Get(), client.right * x / 8, client.bottom / 2);
+    if (pixel != RGB(255, 255, 255)) ++coloured;
+  }
+  CHECK(coloured > 0);
 }
 
 }  // TEST_SUITE

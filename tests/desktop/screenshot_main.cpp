@@ -47,7 +47,9 @@ void OpenBackground(TForm1& form, const std::wstring& picture) {
     return test::AnswerOpenDialog(dialog, picture);
   };
   test::ChooseMenuItem(form, *form.N6);
-  test::PumpUntil([&] { return !watcher.Seen().empty() && IsWindowEnabled(form.Handle()); });
+  // The picture is decoded on a worker: wait for the preview too.
+  test::PumpUntil([&] { return !watcher.Seen().empty() && IsWindowEnabled(form.Handle()) && !form.Image6->Loading(); },
+                  20000);
 }
 
 void Run(const Options& options) {
