@@ -105,4 +105,29 @@ void ResultLine::Emit() const {
   CloseHandle(file);
 }
 
+std::wstring FolderOfFiles(const std::wstring& name, int count, const wchar_t* stem,
+                           std::initializer_list<const wchar_t*> extensions) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring folder = std::wstring(temp) + name + L"-" + std::to_wstring(count);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (int i = 0; i < count; ++i) {
+    wchar_t file_name[64];
+    swprintf(file_name, 64, L"\\%ls-%05d.%ls", stem, i, extensions.begin()[i % extensions.size()]);
+    std::wstring path = folder + file_name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  return folder;
+}
+
+bool AnythingToPaint(HWND hwnd) {
+  if (!IsWindowVisible(hwnd)) return false;
+  if (GetUpdateRect(hwnd, nullptr, FALSE)) return true;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (AnythingToPaint(child)) return true;
+  }
+  return false;
+}
+
 }  // namespace bench

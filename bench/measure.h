@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace bench {
 
 // Milliseconds from this process's creation (as the system recorded it) to now.
@@ -36,5 +38,13 @@ class ResultLine {
   char text_[2048];
   size_t length_ = 0;
 };
+
+// Makes (once) a folder under the temporary folder holding exactly `count`
+// empty files, the i-th named "<stem>-<i, 5 digits>.<extensions[i % n]>".
+std::wstring FolderOfFiles(const std::wstring& name, int count, const wchar_t* stem,
+                           std::initializer_list<const wchar_t*> extensions);
+
+// Whether the window or a visible child still has something to paint.
+bool AnythingToPaint(HWND hwnd);
 
 }  // namespace bench

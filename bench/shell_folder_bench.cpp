@@ -21,36 +21,10 @@
 
 namespace {
 
-// Makes (once) a folder holding exactly `count` small files of a few types.
-std::wstring PrepareFolder(int count) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring folder = std::wstring(temp) + L"tarvello-bench-shell-" + std::to_wstring(count);
-  CreateDirectoryW(folder.c_str(), nullptr);
-  const wchar_t* extensions[] = {L"txt", L"exe", L"bmp", L"ini", L"html"};
-  for (int i = 0; i < count; ++i) {
-    wchar_t name[64];
-    swprintf(name, 64, L"\\item-%05d.%s", i, extensions[i % 5]);
-    std::wstring path = folder + name;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  }
-  return folder;
-}
-
-bool AnythingToPaint(HWND hwnd) {
-  if (!IsWindowVisible(hwnd)) return false;
-  if (GetUpdateRect(hwnd, nullptr, FALSE)) return true;
-  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (AnythingToPaint(child)) return true;
-  }
-  return false;
-}
-
 void PaintAll(HWND hwnd) {
   ui::Application& application = ui::Application::Get();
   application.ProcessMessages();
-  while (AnythingToPaint(hwnd)) application.ProcessMessages();
+  while (bench::AnythingToPaint(hwnd)) application.ProcessMessages();
 }
 
 // The longest single turn of the message loop over a stretch of time.
@@ -79,7 +53,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   if (command_line && *command_line) swscanf(command_line, L"%d %d", &count, &runs);
   if (count <= 0) count = 10000;
   if (runs <= 0) runs = 5;
-  std::wstring folder = PrepareFolder(count);
+  std::wstring folder =
+      bench::FolderOfFiles(L"tarvello-bench-shell", count, L"item", {L"txt", L"exe", L"bmp", L"ini", L"html"});
 
   std::unique_ptr<TForm1> form = app::StartDesktop();
   if (!form) return 1;

@@ -36,8 +36,9 @@ void TForm1::pt1KeyDown(ui::Component*, WORD& Key, ui::ShiftState) {
     default:
       return;
   }
-  ConsoleHistory.Add(ui::AsUtf16(pt1->Text()));
-  if (const commands::ConsoleCommand* command = commands::MatchConsoleCommand(ui::AsUtf16(pt1->Text()))) {
+  std::wstring line = pt1->Text();
+  ConsoleHistory.Add(ui::AsUtf16(line));
+  if (const commands::ConsoleCommand* command = commands::MatchConsoleCommand(ui::AsUtf16(line))) {
     if (!command->log_line.empty()) Memo1->AppendLine(ui::FromUtf16(command->log_line));
     switch (command->action) {
       case commands::ConsoleAction::ShowExplorer:

@@ -48,9 +48,7 @@ void Control::Attach(WinControl& parent, const Place& place, Align align, bool v
   bounds_ = form ? form->Scaled(place) : RECT{place.left, place.top, place.left + place.width, place.top + place.height};
   align_ = align;
   visible_ = visible;
-  font_face_ = font.face ? font.face : L"";
-  font_height_ = font.height;
-  font_cyrillic_ = font.cyrillic;
+  SetFont96(font);
   font_ = font.face && form ? form->FontFor(font) : parent.Font();
   parent.AddChild(this);
   if (align != Align::None) parent.Realign();
@@ -74,11 +72,17 @@ void Control::SetBounds(int left, int top, int width, int height) {
   if (!EqualRect(&old_bounds, &bounds_)) ApplyBounds(old_bounds);
 }
 
+void Control::SetFont96(const FontSpec& font) {
+  font_face_ = font.face ? font.face : L"";
+  font_height_ = font.height;
+  font_cyrillic_ = font.cyrillic;
+}
+
 void Control::Rescale() {
   Form* form = OwnerForm();
   if (!form || !parent_) return;
-  SetFont(font_face_.empty() ? parent_->Font()
-                             : form->FontFor(FontSpec{font_face_.c_str(), font_height_, font_cyrillic_}));
+  FontSpec own = Font96();
+  SetFont(own.face ? form->FontFor(own) : parent_->Font());
   RECT bounds = form->Scaled(place_);
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
 }

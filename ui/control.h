@@ -73,6 +73,9 @@ class Control : public Component {
   virtual void ApplyVisible() = 0;
   // The form's scale has changed: the font and the place again from their 96-dpi values.
   virtual void Rescale();
+  // The control's own font at 96 dpi (no face: the parent's), kept for rescaling.
+  void SetFont96(const FontSpec& font);
+  FontSpec Font96() const { return {font_face_.empty() ? nullptr : font_face_.c_str(), font_height_, font_cyrillic_}; }
 
  private:
   friend class WinControl;  // rescales its children

@@ -90,10 +90,8 @@ void Form::Create(const CreateArgs& args) {
   RegisterOwnClass(kFormClass, CS_DBLCLKS);
   dpi_ = SystemDpi();
   background_.Reset(CreateSolidBrush(args.color));
-  font_face_ = args.font.face ? args.font.face : L"MS Sans Serif";
-  font_height_ = args.font.height;
-  font_cyrillic_ = args.font.cyrillic;
-  SetFont(FontFor(args.font));
+  SetFont96(FontSpec{args.font.face ? args.font.face : L"MS Sans Serif", args.font.height, args.font.cyrillic});
+  SetFont(FontFor(Font96()));
   fill_work_area_ = args.fill_work_area;
   RECT bounds = fill_work_area_ ? PrimaryWorkArea() : Scaled(Place{0, 0, 640, 480});
   // Hidden at first, so that ShowForm is what puts the window on screen.
@@ -113,7 +111,7 @@ void Form::ApplyDpi(int dpi, const RECT* suggested) {
   if (dpi != dpi_) {
     dpi_ = dpi;
     old_fonts.swap(fonts_);
-    SetFont(FontFor(FontSpec{font_face_.c_str(), font_height_, font_cyrillic_}));
+    SetFont(FontFor(Font96()));
     rescaling_ = true;
     struct Done {
       bool& flag;
@@ -161,13 +159,13 @@ void Form::FitWorkArea(const RECT* on_monitor) {
   SetBounds(area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
-HFONT Form::FontFor(const FontSpec& spec) {
-  bool cyrillic = spec.cyrillic;
-  auto key = std::make_tuple(std::wstring(spec.face ? spec.face : L"MS Sans Serif"), spec.height, cyrillic);
+HFONT Form::FontFor(const FontSpec& wanted) {
+  bool cyrillic = wanted.cyrillic;
+  auto key = std::make_tuple(std::wstring(wanted.face ? wanted.face : L"MS Sans Serif"), wanted.height, cyrillic);
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.Get();
   BYTE charset = cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET;
-  FontChoice choice = ChooseFont(std::get<0>(key), spec.height, dpi_, charset);
+  FontChoice choice = ChooseFont(std::get<0>(key), wanted.height, dpi_, charset);
   const std::wstring& face = choice.face;
   LOGFONTW font{};
   font.lfHeight = -choice.height;  // character height, without internal leading

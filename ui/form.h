@@ -77,9 +77,6 @@ class Form : public WinControl {
 
   std::vector<std::unique_ptr<Component>> components_;
   std::map<std::tuple<std::wstring, int, bool>, OwnedFont> fonts_;  // by face, height and set at 96 dpi
-  std::wstring font_face_;
-  int font_height_ = 0;
-  bool font_cyrillic_ = false;
   std::map<UINT, MenuItem*> menu_items_;
   OwnedBrush background_;
   HWND last_focus_ = nullptr;
