@@ -1,6 +1,7 @@
 #include "app/desktop_app.h"
 
 #include "desktop/form1.h"
+#include "desktop/form_builder.h"
 #include "ui/application.h"
 
 namespace app {
@@ -9,6 +10,10 @@ std::unique_ptr<TForm1> StartDesktop() {
   ui::Application& application = ui::Application::Get();
   try {
     application.Initialize();
+    // The pictures decode on a worker while the window is built. Started any
+    // earlier, the worker's loading of the imaging component holds up COM's
+    // and the common controls' start on this thread.
+    desktop::PrefetchPictures(desktop::DesktopWindow());
     application.SetTitle(kApplicationTitle);
     auto form = std::make_unique<TForm1>();
     application.SetMainForm(form.get());

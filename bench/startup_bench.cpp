@@ -14,6 +14,7 @@
 #include "app/desktop_app.h"
 #include "bench/measure.h"
 #include "desktop/form1.h"
+#include "desktop/form_builder.h"
 #include "ui/application.h"
 #include "ui/image.h"
 
@@ -60,20 +61,28 @@ struct Settled {
   int rounds = 0;  // rounds of message handling it took; -1 if it had to be forced
 };
 
-Settled SettleAndPaint(ui::Application& application, HWND form) {
+// The desktop's first screen shows the wallpaper and the menu bar's picture,
+// both decoded on a worker while the window is built; the first paint is
+// complete only once both have been drawn. They are taken when drawn, so
+// looking at this does not take them.
+bool FirstScreenPicturesDrawn(const TForm1& form) { return !form.Image3->AwaitingBuiltIn() && form.N1->PictureTaken(); }
+
+Settled SettleAndPaint(ui::Application& application, const TForm1& form) {
   Settled settled;
   for (int round = 1; round <= kSettleRounds; ++round) {
     application.ProcessMessages();
     GdiFlush();
     settled.figures = bench::ReadProcessFigures();
-    if (!PaintPending()) {
+    if (!PaintPending() && FirstScreenPicturesDrawn(form)) {
       settled.rounds = round;
       return settled;
     }
+    // Waiting for the worker's pictures: sleep until a message comes rather than spin.
+    if (!PaintPending()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
   // Not expected: a window that the queue would not give a WM_PAINT for. Paint
   // it directly, so that the figure still ends after a complete paint.
-  RedrawWindow(form, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RedrawWindow(form.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   GdiFlush();
   settled.figures = bench::ReadProcessFigures();
   settled.rounds = -1;
@@ -87,16 +96,14 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// From the C runtime's arguments: CommandLineToArgvW would import the shell,
+// which the program itself does not load at start.
 int RepaintsFromCommandLine() {
-  int count = 0;
-  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  int repaints = kDefaultRepaints;
-  if (arguments && count > 1) {
-    int value = static_cast<int>(std::wcstol(arguments[1], nullptr, 10));
-    if (value > 0) repaints = value;
+  if (__argc > 1 && __wargv && __wargv[1]) {
+    int value = static_cast<int>(std::wcstol(__wargv[1], nullptr, 10));
+    if (value > 0) return value;
   }
-  LocalFree(arguments);
-  return repaints;
+  return kDefaultRepaints;
 }
 
 }  // namespace
@@ -104,13 +111,14 @@ int RepaintsFromCommandLine() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   double entry_ms = bench::MsSinceCreation();
 
-  // app::RunDesktop's start: StartDesktop, then ShowForm. Initialize runs on
-  // its own first only to time it apart; StartDesktop's own call then finds
-  // the application initialised and does nothing more, so the work done and
+  // app::RunDesktop's start: StartDesktop, then ShowForm. The prefetch and
+  // Initialize run on their own first only to time them apart; StartDesktop's
+  // own calls then find both done and do nothing more, so the work done and
   // its order are the same as in the program.
   ui::Application& application = ui::Application::Get();
   try {
     application.Initialize();
+    desktop::PrefetchPictures(desktop::DesktopWindow());
   } catch (...) {
     application.HandleException();
     return 1;
@@ -127,7 +135,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   form->ShowForm();
   double shown_ms = bench::MsSinceCreation();
 
-  Settled first_paint = SettleAndPaint(application, form->Handle());
+  Settled first_paint = SettleAndPaint(application, *form);
   const bench::ProcessFigures& figures = first_paint.figures;
 
   // Full repaints with all four inner windows up.
@@ -136,7 +144,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   form->Panel3->Show();
   form->Panel5->Show();
   form->Panel6->Show();
-  SettleAndPaint(application, form->Handle());
+  SettleAndPaint(application, *form);
   long long panels_visible = 0;
   for (ui::Panel* panel : {form->Panel2, form->Panel3, form->Panel5, form->Panel6}) {
     if (IsWindowVisible(panel->Handle())) ++panels_visible;
@@ -157,11 +165,40 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Sleep(kIdleBetweenRepaintsMs);
   }
 
+  // Where a full repaint goes: each part repainted on its own, children and all.
+  struct Part {
+    const char* key;
+    HWND hwnd;
+    UINT flags;
+  };
+  const Part parts[] = {
+      {"part_surface_ms", form->Panel1->Handle(), RDW_NOCHILDREN},
+      {"part_button_ms", form->Button2->Handle(), RDW_ALLCHILDREN},
+      {"part_console_ms", form->Panel2->Handle(), RDW_ALLCHILDREN},
+      {"part_explorer_ms", form->Panel3->Handle(), RDW_ALLCHILDREN},
+      {"part_background_ms", form->Panel5->Handle(), RDW_ALLCHILDREN},
+      {"part_file_manager_ms", form->Panel6->Handle(), RDW_ALLCHILDREN},
+      {"part_file_manager_list_ms", form->ShellListView2->ListHandle(), RDW_ALLCHILDREN},
+  };
+  std::vector<std::pair<const char*, double>> part_ms;
+  for (const Part& part : parts) {
+    std::vector<double> times;
+    for (int i = 0; i < std::max(repaints / 2, 1); ++i) {
+      double start = bench::NowMs();
+      RedrawWindow(part.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | part.flags);
+      GdiFlush();
+      times.push_back(bench::NowMs() - start);
+      application.ProcessMessages();
+      Sleep(kIdleBetweenRepaintsMs);
+    }
+    part_ms.emplace_back(part.key, Median(times));
+  }
+
   // Where the start-up time might go: the wallpaper decoded and scaled to the
-  // size it is shown at, once more. The imaging component is warm by now, so
-  // this is a lower bound of what the first paint and the form's build spent on it.
+  // size it is shown at, once more, on this thread. The imaging component is
+  // warm by now, so this is a lower bound of what the start-up worker spends on it.
   double decode_start = bench::NowMs();
-  std::shared_ptr<const ui::Image> wallpaper = ui::Image::FromResource(L"WALLPAPER");
+  std::shared_ptr<const ui::Image> wallpaper = ui::Image::FromResource(L"WALLPAPER", ui::ImagingFactory());
   double scale_start = bench::NowMs();
   ui::OwnedBitmap scaled = wallpaper->Render(form->Image3->Width(), form->Image3->Height());
   double scale_end = bench::NowMs();
@@ -185,6 +222,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   line.Add("repaints", static_cast<long long>(repaints));
   line.Add("paint_median_ms", Median(paint_ms));
   line.Add("paint_max_ms", paint_ms.empty() ? 0.0 : *std::max_element(paint_ms.begin(), paint_ms.end()));
+  for (const auto& [key, ms] : part_ms) line.Add(key, ms);
   line.Add("wallpaper_decode_ms", scale_start - decode_start);
   line.Add("wallpaper_scale_ms", scale_end - scale_start);
   line.Emit();

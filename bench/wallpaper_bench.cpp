@@ -27,7 +27,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   // The built-in wallpaper, rendered at the desktop's size as its first paint does.
   double start = bench::NowMs();
-  ui::OwnedBitmap built_in = ui::Image::FromResource(L"WALLPAPER")->Render(width, height);
+  ui::OwnedBitmap built_in = ui::Image::FromResource(L"WALLPAPER", ui::ImagingFactory())->Render(width, height);
   double built_in_ms = bench::NowMs() - start;
   built_in.Reset();
 

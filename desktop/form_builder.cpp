@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "ui/dpi.h"
+#include "ui/resource_images.h"
+
 namespace desktop {
 namespace {
 
@@ -95,5 +98,35 @@ class Builder {
 }  // namespace
 
 void BuildForm(TForm1& form, std::span<const Row> rows) { Builder(form).Build(rows); }
+
+void PrefetchPictures(std::span<const Row> rows) {
+  // Whether a panel row, and every panel it lies on, is shown at first.
+  auto shown = [rows](ui::Panel* TForm1::*panel) {
+    while (panel) {
+      const Element<ui::Panel>* found = nullptr;
+      for (const Row& row : rows) {
+        if (auto* element = std::get_if<Element<ui::Panel>>(&row); element && element->field == panel) found = element;
+      }
+      if (!found || !found->args.visible) return false;
+      panel = found->parent.panel;
+    }
+    return true;
+  };
+  // The wallpaper first: it takes longest.
+  for (const Row& row : rows) {
+    auto* picture = std::get_if<Element<ui::Picture>>(&row);
+    if (picture && picture->args.picture && picture->args.visible && shown(picture->parent.panel)) {
+      ui::ResourceImages::Request(picture->args.picture);
+    }
+  }
+  int dpi = ui::SystemDpi();
+  for (const Row& row : rows) {
+    auto* item = std::get_if<Element<ui::MenuItem>>(&row);
+    if (item && item->args.picture) {
+      ui::SizedPicture sized = ui::NearestPicture(item->args.picture, dpi);
+      ui::ResourceImages::Request(sized.name, SIZE{sized.size, sized.size});
+    }
+  }
+}
 
 }  // namespace desktop

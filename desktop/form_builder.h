@@ -102,4 +102,8 @@ std::span<const Row> DesktopWindow();
 // Creates every element in order, fills TForm1's fields and binds the events.
 void BuildForm(TForm1& form, std::span<const Row> rows);
 
+// Starts decoding the pictures the window shows as soon as it appears (on
+// shown panels, and the menus'), so that they are decoded while it is built.
+void PrefetchPictures(std::span<const Row> rows);
+
 }  // namespace desktop

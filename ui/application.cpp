@@ -6,6 +6,7 @@
 #include "ui/control.h"
 #include "ui/error.h"
 #include "ui/form.h"
+#include "ui/resource_images.h"
 
 namespace ui {
 namespace {
@@ -55,6 +56,7 @@ IWICImagingFactory& Application::ImagingFactory() {
 }
 
 void Application::Shutdown() {
+  ResourceImages::Shutdown();
   imaging_factory_.Reset();
   if (hwnd_) {
     DestroyWindow(hwnd_);

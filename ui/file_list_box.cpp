@@ -20,14 +20,6 @@ void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y, int size) {
   GdiAlphaBlend(dc, x, y, size, size, memory.Get(), 0, 0, size, size, blend);
 }
 
-// Drawn at its own size, never stretched, so it stays crisp.
-OwnedBitmap Glyph(const std::wstring& base, int dpi, int& size) {
-  if (base.empty()) return {};
-  SizedPicture picture = NearestPicture(base.c_str(), dpi);
-  size = picture.size;
-  return Image::FromResource(picture.name.c_str())->Render(picture.size, picture.size);
-}
-
 }  // namespace
 
 void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
@@ -51,8 +43,14 @@ void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
 
 void FileListBox::ScaleRows() {
   int dpi = OwnerForm()->Dpi();
-  program_bitmap_ = Glyph(program_glyph_, dpi, glyph_size_);
-  file_bitmap_ = Glyph(file_glyph_, dpi, glyph_size_);
+  auto request = [&](const std::wstring& base, ResourceBitmap& bitmap) {
+    if (base.empty()) return bitmap.Request(L"", 0);
+    SizedPicture picture = NearestPicture(base.c_str(), dpi);
+    glyph_size_ = picture.size;
+    bitmap.Request(picture.name, picture.size);
+  };
+  request(program_glyph_, program_bitmap_);
+  request(file_glyph_, file_bitmap_);
   SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, OwnerForm()->Scaled(item_height_));
 }
 

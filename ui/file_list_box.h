@@ -9,7 +9,7 @@
 
 #include "ui/control.h"
 #include "ui/handles.h"
-#include "ui/image.h"
+#include "ui/resource_images.h"
 
 namespace ui {
 
@@ -67,8 +67,8 @@ class FileListBox : public WinControl {
   std::wstring program_glyph_;
   std::wstring file_glyph_;
   int item_height_ = 16;  // at 96 dpi
-  OwnedBitmap program_bitmap_;
-  OwnedBitmap file_bitmap_;
+  ResourceBitmap program_bitmap_;
+  ResourceBitmap file_bitmap_;
   int glyph_size_ = 16;
 };
 

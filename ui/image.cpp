@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <map>
 
 #include "ui/application.h"
 #include "ui/error.h"
@@ -154,9 +153,7 @@ ComPtr<IWICBitmapSource> DecodedSmaller(IWICImagingFactory& factory, IWICBitmapF
 
 }  // namespace
 
-std::shared_ptr<const Image> Image::FromResource(const wchar_t* name) {
-  static std::map<std::wstring, std::weak_ptr<const Image>> opened;
-  if (auto shared = opened[name].lock()) return shared;
+std::shared_ptr<const Image> Image::FromResource(const wchar_t* name, IWICImagingFactory& factory) {
   HMODULE module = GetModuleHandleW(nullptr);
   HRSRC resource = FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
   if (!resource) ThrowLastError(std::wstring(L"Cannot find the picture ") + name);
@@ -164,9 +161,7 @@ std::shared_ptr<const Image> Image::FromResource(const wchar_t* name) {
   const void* data = loaded ? LockResource(loaded) : nullptr;
   if (!data) ThrowLastError(std::wstring(L"Cannot load the picture ") + name);
   std::span<const unsigned char> bytes(static_cast<const unsigned char*>(data), SizeofResource(module, resource));
-  std::shared_ptr<const Image> image = Decode(bytes, name, kOwnSize, ImagingFactory());
-  opened[name] = image;
-  return image;
+  return Decode(bytes, name, kOwnSize, factory);
 }
 
 std::shared_ptr<const Image> Image::FromFile(const std::wstring& path, SIZE keep, IWICImagingFactory& factory,
@@ -255,32 +250,61 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
   if (!source) source = frame;
   UINT source_width = 0, source_height = 0;
   ThrowIfDecodeFailed(source->GetSize(&source_width, &source_height), context);
+  // 24-bit BGR (JPEG's pixels, and opaque PNG's and BMP's) is widened here:
+  // the platform's format converter takes about twice as long for the same pixels.
+  WICPixelFormatGUID given_format{};
+  bool widen = SUCCEEDED(source->GetPixelFormat(&given_format)) && given_format == GUID_WICPixelFormat24bppBGR;
   ComPtr<IWICFormatConverter> converter;
-  ThrowIfFailed(factory.CreateFormatConverter(&converter), context);
-  ThrowIfDecodeFailed(converter->Initialize(source.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
-                                            nullptr, 0.0, WICBitmapPaletteTypeCustom),
-                      context);
+  if (!widen) {
+    ThrowIfFailed(factory.CreateFormatConverter(&converter), context);
+    ThrowIfDecodeFailed(converter->Initialize(source.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                              nullptr, 0.0, WICBitmapPaletteTypeCustom),
+                        context);
+  }
 
   // Strip by strip, straight into the kept pixels or through the shrinker:
   // the picture is never held whole at its own size beside the decoder's copy.
   size_t kept_stride = size_t{kept_width} * 4;
   image->pixels_.resize(kept_stride * kept_height);
   size_t source_stride = size_t{source_width} * 4;
+  size_t given_stride = (size_t{source_width} * 3 + 3) & ~size_t{3};
   UINT strip_rows = static_cast<UINT>(std::clamp<size_t>(kStripBytes / source_stride, 1, source_height));
   bool same_size = source_width == kept_width && source_height == kept_height;
   std::vector<unsigned char> strip(same_size ? 0 : source_stride * strip_rows);
+  std::vector<unsigned char> given(widen ? given_stride * strip_rows : 0);
   RowShrinker shrinker(source_width, source_height, kept_width, kept_height, image->pixels_.data(), kept_stride);
   for (UINT top = 0; top < source_height; top += strip_rows) {
     if (cancelled && cancelled()) return nullptr;
     UINT rows = std::min(strip_rows, source_height - top);
     WICRect rect{0, static_cast<INT>(top), static_cast<INT>(source_width), static_cast<INT>(rows)};
     unsigned char* into = same_size ? image->pixels_.data() + top * kept_stride : strip.data();
-    ThrowIfDecodeFailed(converter->CopyPixels(&rect, static_cast<UINT>(source_stride),
-                                              static_cast<UINT>(source_stride * rows), into),
-                        context);
+    if (widen) {
+      ThrowIfDecodeFailed(source->CopyPixels(&rect, static_cast<UINT>(given_stride),
+                                             static_cast<UINT>(given_stride * rows), given.data()),
+                          context);
+      WidenBgrRows(given.data(), given_stride, source_width, rows, into, source_stride);
+    } else {
+      ThrowIfDecodeFailed(converter->CopyPixels(&rect, static_cast<UINT>(source_stride),
+                                                static_cast<UINT>(source_stride * rows), into),
+                          context);
+    }
     if (!same_size) shrinker.AddRows(strip.data(), rows, source_stride);
   }
   return image;
+}
+
+void Image::DrawStraight(HDC dc, const RECT& target) const {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kept_width_;
+  info.bmiHeader.biHeight = -kept_height_;  // top-down rows, as the pixels are kept
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  int old_mode = SetStretchBltMode(dc, COLORONCOLOR);
+  StretchDIBits(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, 0, 0, kept_width_,
+                kept_height_, pixels_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  if (old_mode) SetStretchBltMode(dc, old_mode);
 }
 
 OwnedBitmap Image::Render(int width, int height) const {

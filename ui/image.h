@@ -29,9 +29,10 @@ class Image {
   static constexpr SIZE kOwnSize{INT_MAX, INT_MAX};
 
   // A picture stored in the program's resources (RCDATA) under the given
-  // name, kept at its own size; every element showing it shares one Image.
-  // UI thread only.
-  static std::shared_ptr<const Image> FromResource(const wchar_t* name);
+  // name, kept at its own size, decoded with the given factory on the calling
+  // thread, which must have started COM. Elements get these through
+  // ResourceImages, which decodes each once, off the UI thread.
+  static std::shared_ptr<const Image> FromResource(const wchar_t* name, IWICImagingFactory& factory);
   // A picture file, read whole (at most kMaxFileBytes), checked and decoded
   // with the given factory on the calling thread, which must have started
   // COM; its pixels are kept at most keep in each direction. Throws an Error
@@ -55,6 +56,13 @@ class Image {
   // A top-down 32-bit bitmap (premultiplied alpha) of the picture scaled to
   // the size, made from the kept pixels without decoding again. Any thread.
   OwnedBitmap Render(int width, int height) const;
+  // An opaque picture shown at least as large as its kept pixels in both
+  // directions is drawn straight from them, each target pixel the source
+  // pixel under its centre, as Render would make it: no rendering to keep.
+  bool DrawsStraight(int width, int height) const {
+    return !has_alpha_ && !pixels_.empty() && width >= kept_width_ && height >= kept_height_;
+  }
+  void DrawStraight(HDC dc, const RECT& target) const;
 
  private:
   Image() = default;

@@ -3,18 +3,8 @@
 #include "ui/dpi.h"
 #include "ui/error.h"
 #include "ui/form.h"
-#include "ui/image.h"
 
 namespace ui {
-namespace {
-
-// Drawn at its own size, never stretched, so it stays crisp.
-OwnedBitmap MenuPicture(const std::wstring& base, int dpi) {
-  SizedPicture picture = NearestPicture(base.c_str(), dpi);
-  return Image::FromResource(picture.name.c_str())->Render(picture.size, picture.size);
-}
-
-}  // namespace
 
 void MenuItem::Create(Menu& parent, const CreateArgs& args) {
   Prepare(parent.OwnerForm(), args);
@@ -33,24 +23,24 @@ void MenuItem::Prepare(Form& form, const CreateArgs& args) {
   id_ = form.RegisterMenuItem(this);
   if (args.picture) {
     picture_ = args.picture;
-    bitmap_ = MenuPicture(picture_, form.Dpi());
+    RequestPicture(form.Dpi());
   }
+}
+
+void MenuItem::RequestPicture(int dpi) {
+  SizedPicture picture = NearestPicture(picture_.c_str(), dpi);
+  bitmap_.Request(picture.name, picture.size);
 }
 
 void MenuItem::Rescale() {
   if (picture_.empty() || !parent_menu_) return;
   // The menu draws through the form's callback, so only the picture changes;
   // setting the callback again has the menu measure the item anew.
-  bitmap_ = MenuPicture(picture_, form_->Dpi());
+  RequestPicture(form_->Dpi());
   MENUITEMINFOW info{sizeof info};
   info.fMask = MIIM_BITMAP;
   info.hbmpItem = HBMMENU_CALLBACK;
   if (!SetMenuItemInfoW(parent_menu_, id_, FALSE, &info)) ThrowLastError(L"Cannot change the picture of " + Name());
-}
-
-int MenuItem::PictureSize() const {
-  BITMAP bitmap{};
-  return bitmap_ && GetObjectW(bitmap_.Get(), sizeof bitmap, &bitmap) ? bitmap.bmWidth : 0;
 }
 
 void MenuItem::InsertInto(HMENU menu) {
@@ -60,7 +50,7 @@ void MenuItem::InsertInto(HMENU menu) {
   info.fType = MFT_STRING;
   info.wID = id_;
   info.dwTypeData = const_cast<wchar_t*>(text_.c_str());
-  if (bitmap_) {
+  if (!bitmap_.Empty()) {
     // Drawn by the program: some menus put a picture with transparency on black.
     info.fMask |= MIIM_BITMAP;
     info.hbmpItem = HBMMENU_CALLBACK;
@@ -93,13 +83,14 @@ void MenuItem::MeasurePicture(MEASUREITEMSTRUCT& measure) const {
 
 void MenuItem::DrawPicture(const DRAWITEMSTRUCT& draw) const {
   int size = PictureSize();
-  if (size == 0) return;
+  HBITMAP bitmap = Bitmap();
+  if (size == 0 || !bitmap) return;  // not decoded yet: the menu bar is redrawn when it is
   // Blended over the background the menu has already painted, selected or not.
   const RECT& place = draw.rcItem;
   int x = place.left + (place.right - place.left - size) / 2;
   int y = place.top + (place.bottom - place.top - size) / 2;
   OwnedDc memory(CreateCompatibleDC(draw.hDC));
-  SelectObjectScope select(memory.Get(), bitmap_.Get());
+  SelectObjectScope select(memory.Get(), bitmap);
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   GdiAlphaBlend(draw.hDC, x, y, size, size, memory.Get(), 0, 0, size, size, blend);
 }

@@ -6,6 +6,7 @@
 #include "ui/component.h"
 #include "ui/events.h"
 #include "ui/handles.h"
+#include "ui/resource_images.h"
 
 namespace ui {
 
@@ -26,15 +27,18 @@ class MenuItem : public Component {
   void Create(MenuItem& parent, const CreateArgs& args);
 
   UINT Command() const { return id_; }
-  // The item's picture, premultiplied 32-bit; the menu asks the form to draw it.
+  // The item's picture, premultiplied 32-bit, once it has been decoded (null
+  // until then); the menu asks the form to draw it.
   HBITMAP Bitmap() const { return bitmap_.Get(); }
+  // The picture has been taken to be drawn (asking does not take it).
+  bool PictureTaken() const { return bitmap_.Taken(); }
   // The picture again, in the size nearest the form's scale now.
   void Rescale();
   // Answers the menu's questions about the picture's place (WM_MEASUREITEM) and drawing (WM_DRAWITEM).
   void MeasurePicture(MEASUREITEMSTRUCT& measure) const;
   void DrawPicture(const DRAWITEMSTRUCT& draw) const;
   // The picture's side in pixels (16, 24 or 32 by the scale), 0 without one.
-  int PictureSize() const;
+  int PictureSize() const { return bitmap_.Size(); }
 
   void Click();
 
@@ -44,10 +48,12 @@ class MenuItem : public Component {
   void Prepare(Form& form, const CreateArgs& args);
   void InsertInto(HMENU menu);
   HMENU Submenu();
+  // Asks for the picture in the size nearest the scale.
+  void RequestPicture(int dpi);
 
   std::wstring text_;
   std::wstring picture_;  // the resource's name without its size
-  OwnedBitmap bitmap_;
+  ResourceBitmap bitmap_;
   bool is_default_ = false;
   UINT id_ = 0;
   Form* form_ = nullptr;

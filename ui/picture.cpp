@@ -3,17 +3,38 @@
 #include <algorithm>
 
 #include "ui/application.h"
+#include "ui/resource_images.h"
 
 namespace ui {
 
 void Picture::Create(WinControl& parent, const CreateArgs& args) {
   fit_ = args.fit;
-  if (args.picture) image_ = built_in_ = Image::FromResource(args.picture);
   Attach(parent, args.place, args.align, args.visible, FontSpec{});
+  if (args.picture) {
+    resource_ = args.picture;
+    ResourceImages::Request(resource_, BuiltInRenderSize());
+  }
   Invalidate();
 }
 
+SIZE Picture::BuiltInRenderSize() const { return fit_ == Fit::Stretch ? SIZE{Width(), Height()} : SIZE{}; }
+
+void Picture::TakeBuiltIn() const {
+  if (resource_.empty() || built_in_) return;
+  SIZE size = BuiltInRenderSize();
+  ResourceImages::Found found = ResourceImages::Take(resource_, size);
+  if (!found.image) return;
+  built_in_ = std::move(found.image);
+  if (replaced_) return;
+  image_ = built_in_;
+  if (found.rendered) {
+    rendered_ = std::move(found.rendered);
+    rendered_size_ = size;
+  }
+}
+
 void Picture::SetImage(std::shared_ptr<const Image> image) {
+  replaced_ = true;
   image_ = std::move(image);
   rendered_.Reset();
   rendered_size_ = SIZE{};
@@ -24,7 +45,9 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
   if (!image) return SetImage(nullptr);
   RECT target = DrawnRectFor(image.get());
   SIZE size{target.right - target.left, target.bottom - target.top};
-  OwnedBitmap rendered = image->Render(size.cx, size.cy);  // throws before anything changes
+  OwnedBitmap rendered;
+  if (!image->DrawsStraight(size.cx, size.cy)) rendered = image->Render(size.cx, size.cy);  // throws before anything changes
+  replaced_ = true;
   image_ = std::move(image);
   rendered_ = std::move(rendered);
   rendered_size_ = rendered_ ? size : SIZE{};
@@ -39,7 +62,7 @@ void Picture::LoadFile(const std::wstring& path, SIZE keep) {
   });
 }
 
-RECT Picture::DrawnRect() const { return DrawnRectFor(image_.get()); }
+RECT Picture::DrawnRect() const { return DrawnRectFor(Current().get()); }
 
 RECT Picture::DrawnRectFor(const Image* image) const {
   RECT bounds = BoundsRect();
@@ -75,13 +98,17 @@ RECT Picture::DrawnRectFor(const Image* image) const {
   return RECT{left, top, left + width, top + height};
 }
 
-bool Picture::IsOpaque() const { return image_ && !image_->HasAlpha() && fit_ == Fit::Stretch; }
+bool Picture::IsOpaque() const {
+  const auto& image = Current();
+  return image && !image->HasAlpha() && fit_ == Fit::Stretch;
+}
 
 void Picture::Paint(HDC dc) {
-  if (!image_) return;
+  if (!Current()) return;
   RECT target = DrawnRect();
   SIZE size{target.right - target.left, target.bottom - target.top};
   if (size.cx <= 0 || size.cy <= 0) return;
+  if (image_->DrawsStraight(size.cx, size.cy)) return image_->DrawStraight(dc, target);
   if (!rendered_ || size.cx != rendered_size_.cx || size.cy != rendered_size_.cy) {
     try {
       rendered_ = image_->Render(size.cx, size.cy);

@@ -41,8 +41,11 @@ class Picture : public GraphicControl {
   // earlier one still being decoded.
   void LoadFile(const std::wstring& path, SIZE keep);
   bool Loading() const { return loader_ && loader_->Pending(); }
-  const Image* GetImage() const { return image_.get(); }
-  const std::shared_ptr<const Image>& SharedImage() const { return image_; }
+  // The picture shown; a built-in one still being decoded counts as none yet.
+  const Image* GetImage() const { return Current().get(); }
+  const std::shared_ptr<const Image>& SharedImage() const { return Current(); }
+  // A built-in picture asked for and not taken yet: it is taken when the element is drawn or its picture looked at.
+  bool AwaitingBuiltIn() const { return !resource_.empty() && !built_in_; }
   Fit GetFit() const { return fit_; }
 
   // Where the picture is drawn, in the parent's coordinates (empty without a picture).
@@ -53,14 +56,25 @@ class Picture : public GraphicControl {
 
  private:
   RECT DrawnRectFor(const Image* image) const;
+  // The size the built-in picture is asked to be rendered at: known beforehand only when stretched.
+  SIZE BuiltInRenderSize() const;
+  // Takes the built-in picture once it has been decoded, unless another has been set meanwhile.
+  void TakeBuiltIn() const;
+  const std::shared_ptr<const Image>& Current() const {
+    TakeBuiltIn();
+    return image_;
+  }
 
-  std::shared_ptr<const Image> image_;
+  // Mutable: the built-in picture arrives whenever it is first looked at after it is decoded.
+  mutable std::shared_ptr<const Image> image_;
   Fit fit_ = Fit::Normal;
   // The picture rendered at the size last drawn; redone only when that size changes.
-  OwnedBitmap rendered_;
-  SIZE rendered_size_{};
+  mutable OwnedBitmap rendered_;
+  mutable SIZE rendered_size_{};
   // The picture from the program's resources it starts with: what it falls back to.
-  std::shared_ptr<const Image> built_in_;
+  std::wstring resource_;
+  mutable std::shared_ptr<const Image> built_in_;
+  bool replaced_ = false;  // another picture was set before the built-in one arrived
   // Last, so that its worker is stopped before anything it reports to goes away.
   std::unique_ptr<ImageLoader> loader_;
 };

@@ -31,6 +31,20 @@ std::vector<Span> Spans(uint32_t source, uint32_t target) {
 
 }  // namespace
 
+void WidenBgrRows(const unsigned char* bgr, size_t bgr_stride, uint32_t width, uint32_t rows, unsigned char* bgra,
+                  size_t bgra_stride) {
+  for (uint32_t y = 0; y < rows; ++y) {
+    const unsigned char* in = bgr + y * bgr_stride;
+    unsigned char* out = bgra + y * bgra_stride;
+    for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      out[3] = 0xFF;
+    }
+  }
+}
+
 RowShrinker::RowShrinker(uint32_t source_width, uint32_t source_height, uint32_t target_width, uint32_t target_height,
                          unsigned char* target, size_t target_stride)
     : source_width_(source_width),

@@ -10,6 +10,11 @@
 
 namespace ui {
 
+// Widens rows of 24-bit BGR pixels to opaque 32-bit BGRA, rows the given
+// strides apart (they may be padded).
+void WidenBgrRows(const unsigned char* bgr, size_t bgr_stride, uint32_t width, uint32_t rows, unsigned char* bgra,
+                  size_t bgra_stride);
+
 // Shrinks a picture whose rows arrive top to bottom in strips, so that the
 // whole picture is never held at its own size. The target is at most the
 // source's size in each direction.

@@ -7,6 +7,7 @@
 #include "app/desktop_app.h"
 #include "ui/application.h"
 #include "ui/file_names.h"
+#include "ui/resource_images.h"
 
 namespace test {
 namespace {
@@ -41,8 +42,12 @@ void SendMouse(DWORD flags) {
 Desktop::Desktop() : form(app::StartDesktop()) {
   REQUIRE(form);
   form->ShowForm();
+  // The built-in pictures are decoded on a worker: every test starts with them drawn.
+  AwaitPictures();
   Pump(100);
 }
+
+void AwaitPictures() { REQUIRE(PumpUntil([] { return ui::ResourceImages::Idle(); }, 10000)); }
 
 Desktop::~Desktop() {
   form.reset();

@@ -38,6 +38,9 @@ struct Desktop {
 
 // Handles messages for the given time.
 void Pump(int milliseconds = 60);
+// Handles messages until every built-in picture asked for is decoded and any
+// element that asked too early has been told.
+void AwaitPictures();
 // Handles messages until the condition holds or the time runs out; returns the condition.
 bool PumpUntil(const std::function<bool()>& condition, int timeout_ms = 3000);
 // Handles messages until all input sent so far has been handled, and whatever

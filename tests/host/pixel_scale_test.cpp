@@ -93,4 +93,15 @@ TEST_CASE("rows added in strips of any height shrink to what the whole picture s
   }
 }
 
+TEST_CASE("24-bit rows widen to opaque 32-bit pixels, padding on either side left alone") {
+  // Three pixels a row, two rows; the source rows are padded to 12 bytes, the target's to 16.
+  const std::vector<unsigned char> bgr = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 0xEE,
+                                          10, 11, 12, 13, 14, 15, 16, 17, 18, 0xEE, 0xEE, 0xEE};
+  std::vector<unsigned char> bgra(32, 0xCD);
+  ui::WidenBgrRows(bgr.data(), 12, 3, 2, bgra.data(), 16);
+  const std::vector<unsigned char> expected = {1,  2,  3,  255, 4,  5,  6,  255, 7,  8,  9,  255, 0xCD, 0xCD, 0xCD, 0xCD,
+                                               10, 11, 12, 255, 13, 14, 15, 255, 16, 17, 18, 255, 0xCD, 0xCD, 0xCD, 0xCD};
+  CHECK(bgra == expected);
+}
+
 }  // TEST_SUITE
