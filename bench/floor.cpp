@@ -2,7 +2,16 @@
 // same way as the desktop can do before it shows something. It opens one
 // empty frameless window over the work area and, at the end of its first
 // paint, prints its figures and quits.
+//
+// Built a second time as floor_linked, with TARVELLO_FLOOR_LINKED: the same
+// window in a program that loads what the desktop's start needs of the
+// system (the common controls with the program's manifest, and OLE) and
+// starts both, to tell the system's share of the start-up from the desktop's own.
 #include <windows.h>
+#ifdef TARVELLO_FLOOR_LINKED
+#include <commctrl.h>
+#include <ole2.h>
+#endif
 
 #include "bench/measure.h"
 
@@ -24,7 +33,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         reported = true;
         GdiFlush();
         bench::ProcessFigures figures = bench::ReadProcessFigures();
+#ifdef TARVELLO_FLOOR_LINKED
+        bench::ResultLine line("floor-linked");
+#else
         bench::ResultLine line("floor");
+#endif
         line.Add("startup_ms", figures.since_creation_ms);
         line.Add("cpu_ms", figures.cpu_ms);
         line.Add("peak_ws_mb", figures.peak_working_set_mb);
@@ -46,6 +59,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   entry_ms = bench::MsSinceCreation();
+#ifdef TARVELLO_FLOOR_LINKED
+  if (FAILED(OleInitialize(nullptr))) return 1;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+#endif
 
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
