@@ -3,6 +3,7 @@
 #include "desktop/form1.h"
 #include "desktop/form_builder.h"
 #include "ui/application.h"
+#include "ui/resource_images.h"
 
 namespace app {
 
@@ -28,13 +29,24 @@ std::unique_ptr<TForm1> StartDesktop() {
 
 void StopDesktop() { ui::Application::Get().Shutdown(); }
 
+void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown) {
+  std::vector<std::wstring> names;
+  for (const desktop::FirstPicture& picture : desktop::FirstScreenPictures(desktop::DesktopWindow())) {
+    names.push_back(picture.name);
+  }
+  ui::ResourceImages::WhenReady(std::move(names), kLongestHiddenMs, [&form, shown = std::move(shown)] {
+    form.ShowForm();
+    if (shown) shown();
+  });
+}
+
 int RunDesktop() {
   std::unique_ptr<TForm1> form = StartDesktop();
   if (!form) {
     StopDesktop();
     return 1;
   }
-  form->ShowForm();
+  ShowDesktopWhenReady(*form);
   int exit_code = ui::Application::Get().Run();
   form.reset();
   StopDesktop();

@@ -1,6 +1,7 @@
 // Starting the application and running the desktop until it is closed.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class TForm1;
@@ -15,6 +16,12 @@ inline constexpr wchar_t kApplicationTitle[] = L"Tarvello Alfa 0.5";
 std::unique_ptr<TForm1> StartDesktop();
 // Releases what StartDesktop set up, after the form is gone.
 void StopDesktop();
+// Shows the desktop once the pictures of its first screen are decoded, so
+// that it never appears blank first; a decoder that takes long keeps it
+// hidden for at most kLongestHiddenMs. The loop must run for it to happen;
+// shown, if given, runs right after.
+inline constexpr unsigned kLongestHiddenMs = 1000;
+void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown = {});
 // The whole program: start, show the desktop, run the loop, end.
 int RunDesktop();
 

@@ -61,11 +61,13 @@ struct Settled {
   int rounds = 0;  // rounds of message handling it took; -1 if it had to be forced
 };
 
-// The desktop's first screen shows the wallpaper and the menu bar's picture,
-// both decoded on a worker while the window is built; the first paint is
-// complete only once both have been drawn. They are taken when drawn, so
-// looking at this does not take them.
-bool FirstScreenPicturesDrawn(const TForm1& form) { return !form.Image3->AwaitingBuiltIn() && form.N1->PictureTaken(); }
+// The desktop is shown once the wallpaper and the menu bar's picture are
+// decoded (on a worker, while the window is built); its first paint is
+// complete only once it is on screen and both have been drawn. They are
+// taken when drawn, so looking at this does not take them.
+bool FirstScreenDrawn(const TForm1& form) {
+  return IsWindowVisible(form.Handle()) && !form.Image3->AwaitingBuiltIn() && form.N1->PictureTaken();
+}
 
 Settled SettleAndPaint(ui::Application& application, const TForm1& form) {
   Settled settled;
@@ -73,7 +75,7 @@ Settled SettleAndPaint(ui::Application& application, const TForm1& form) {
     application.ProcessMessages();
     GdiFlush();
     settled.figures = bench::ReadProcessFigures();
-    if (!PaintPending() && FirstScreenPicturesDrawn(form)) {
+    if (!PaintPending() && FirstScreenDrawn(form)) {
       settled.rounds = round;
       return settled;
     }
@@ -111,7 +113,7 @@ int RepaintsFromCommandLine() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   double entry_ms = bench::MsSinceCreation();
 
-  // app::RunDesktop's start: StartDesktop, then ShowForm. The prefetch and
+  // app::RunDesktop's start: StartDesktop, then ShowDesktopWhenReady. The prefetch and
   // Initialize run on their own first only to time them apart; StartDesktop's
   // own calls then find both done and do nothing more, so the work done and
   // its order are the same as in the program.
@@ -132,8 +134,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   double built_ms = bench::MsSinceCreation();
 
-  form->ShowForm();
-  double shown_ms = bench::MsSinceCreation();
+  double shown_ms = 0;
+  app::ShowDesktopWhenReady(*form, [&shown_ms] { shown_ms = bench::MsSinceCreation(); });
 
   Settled first_paint = SettleAndPaint(application, *form);
   const bench::ProcessFigures& figures = first_paint.figures;

@@ -99,7 +99,7 @@ class Builder {
 
 void BuildForm(TForm1& form, std::span<const Row> rows) { Builder(form).Build(rows); }
 
-void PrefetchPictures(std::span<const Row> rows) {
+std::vector<FirstPicture> FirstScreenPictures(std::span<const Row> rows) {
   // Whether a panel row, and every panel it lies on, is shown at first.
   auto shown = [rows](ui::Panel* TForm1::*panel) {
     while (panel) {
@@ -112,11 +112,12 @@ void PrefetchPictures(std::span<const Row> rows) {
     }
     return true;
   };
+  std::vector<FirstPicture> pictures;
   // The wallpaper first: it takes longest.
   for (const Row& row : rows) {
     auto* picture = std::get_if<Element<ui::Picture>>(&row);
     if (picture && picture->args.picture && picture->args.visible && shown(picture->parent.panel)) {
-      ui::ResourceImages::Request(picture->args.picture);
+      pictures.push_back({picture->args.picture, SIZE{}});
     }
   }
   int dpi = ui::SystemDpi();
@@ -124,9 +125,14 @@ void PrefetchPictures(std::span<const Row> rows) {
     auto* item = std::get_if<Element<ui::MenuItem>>(&row);
     if (item && item->args.picture) {
       ui::SizedPicture sized = ui::NearestPicture(item->args.picture, dpi);
-      ui::ResourceImages::Request(sized.name, SIZE{sized.size, sized.size});
+      pictures.push_back({sized.name, SIZE{sized.size, sized.size}});
     }
   }
+  return pictures;
+}
+
+void PrefetchPictures(std::span<const Row> rows) {
+  for (const FirstPicture& picture : FirstScreenPictures(rows)) ui::ResourceImages::Request(picture.name, picture.size);
 }
 
 }  // namespace desktop

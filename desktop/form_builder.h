@@ -8,8 +8,10 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "desktop/form1.h"
 
@@ -102,8 +104,15 @@ std::span<const Row> DesktopWindow();
 // Creates every element in order, fills TForm1's fields and binds the events.
 void BuildForm(TForm1& form, std::span<const Row> rows);
 
-// Starts decoding the pictures the window shows as soon as it appears (on
-// shown panels, and the menus'), so that they are decoded while it is built.
+// The built-in pictures the window shows as soon as it appears (on shown
+// panels, and the menus'), by resource name, with the size they are
+// rendered at where that is known beforehand (empty otherwise).
+struct FirstPicture {
+  std::wstring name;
+  SIZE size{};
+};
+std::vector<FirstPicture> FirstScreenPictures(std::span<const Row> rows);
+// Starts decoding them, so that they are decoded while the window is built.
 void PrefetchPictures(std::span<const Row> rows);
 
 }  // namespace desktop

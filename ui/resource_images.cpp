@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "ui/application.h"
 #include "ui/control.h"
 #include "ui/error.h"
 
@@ -119,8 +121,25 @@ class Service {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.clear();
     jobs_.clear();
+    waiters_.clear();  // their timers went with the window
     stopping_ = false;
     announcing_ = false;
+    repaint_ = false;
+    waiting_ = false;
+  }
+
+  void WhenReady(std::vector<std::wstring> names, DWORD timeout_ms, std::function<void()> done) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!AllReady(names)) {
+        Start();
+        UINT_PTR timer = SetTimer(window_, next_timer_++, timeout_ms, nullptr);
+        waiters_.push_back(Waiter{std::move(names), std::move(done), timer});
+        waiting_ = true;
+        return;
+      }
+    }
+    done();
   }
 
  private:
@@ -217,12 +236,12 @@ class Service {
           std::erase_if(entry.asked, [&](SIZE asked) { return SameSize(asked, job.size); });
           if (rendered) entry.renderings.emplace_back(job.size, std::move(rendered));
         }
-        bool announce = false;
         if (entry.wanted && entry.Ready()) {
           entry.wanted = false;
-          announce = true;
+          repaint_ = true;
         }
-        if (announce && !announcing_) {
+        // Told when it matters: a picture asked for too early is here, or someone waits for pictures.
+        if ((repaint_ || waiting_) && !announcing_) {
           announcing_ = PostMessageW(window_, kArrived, 0, 0) != FALSE;
         }
       }
@@ -231,11 +250,50 @@ class Service {
   }
 
   void Announced() {
+    bool repaint = false;
+    std::vector<std::function<void()>> ready;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       announcing_ = false;
+      repaint = std::exchange(repaint_, false);
+      for (auto waiter = waiters_.begin(); waiter != waiters_.end();) {
+        if (!AllReady(waiter->names)) {
+          ++waiter;
+          continue;
+        }
+        KillTimer(window_, waiter->timer);
+        ready.push_back(std::move(waiter->done));
+        waiter = waiters_.erase(waiter);
+      }
+      waiting_ = !waiters_.empty();
     }
-    EnumThreadWindows(GetCurrentThreadId(), &Service::Repaint, 0);
+    if (repaint) EnumThreadWindows(GetCurrentThreadId(), &Service::Repaint, 0);
+    for (auto& done : ready) done();
+  }
+
+  // A waiter whose time is up goes on without the pictures not yet here.
+  void TimedOut(UINT_PTR timer) {
+    KillTimer(window_, timer);
+    std::function<void()> done;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto waiter = waiters_.begin(); waiter != waiters_.end(); ++waiter) {
+        if (waiter->timer != timer) continue;
+        done = std::move(waiter->done);
+        waiters_.erase(waiter);
+        break;
+      }
+      waiting_ = !waiters_.empty();
+    }
+    if (done) done();
+  }
+
+  // Every one decoded, or failed, with the renderings asked for made. mutex_ held.
+  bool AllReady(const std::vector<std::wstring>& names) const {
+    return std::all_of(names.begin(), names.end(), [this](const std::wstring& name) {
+      auto found = entries_.find(name);
+      return found == entries_.end() || !found->second.queued || found->second.Ready();
+    });
   }
 
   static BOOL CALLBACK Repaint(HWND hwnd, LPARAM) {
@@ -246,9 +304,20 @@ class Service {
   }
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message != kArrived) return DefWindowProcW(hwnd, message, wparam, lparam);
-    Get().Announced();
-    return 0;
+    try {
+      if (message == kArrived) {
+        Get().Announced();
+        return 0;
+      }
+      if (message == WM_TIMER) {
+        Get().TimedOut(wparam);
+        return 0;
+      }
+    } catch (...) {
+      Application::Get().HandleException();
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
   }
 
   std::mutex mutex_;
@@ -258,10 +327,19 @@ class Service {
   std::deque<Job> jobs_;
   bool busy_ = false;
   bool stopping_ = false;
-  bool announcing_ = false;
+  bool announcing_ = false;  // a kArrived is on its way
+  bool repaint_ = false;     // a picture asked for too early has arrived
+  bool waiting_ = false;     // someone waits in WhenReady
+  struct Waiter {
+    std::vector<std::wstring> names;
+    std::function<void()> done;
+    UINT_PTR timer;
+  };
+  std::vector<Waiter> waiters_;
   // UI thread only.
   std::thread worker_;
   HWND window_ = nullptr;
+  UINT_PTR next_timer_ = 1;
 };
 
 }  // namespace
@@ -271,6 +349,10 @@ void ResourceImages::Request(const std::wstring& name, SIZE size) { Service::Get
 ResourceImages::Found ResourceImages::Take(const std::wstring& name, SIZE size) { return Service::Get().Take(name, size); }
 
 bool ResourceImages::Idle() { return Service::Get().Idle(); }
+
+void ResourceImages::WhenReady(std::vector<std::wstring> names, DWORD timeout_ms, std::function<void()> done) {
+  Service::Get().WhenReady(std::move(names), timeout_ms, std::move(done));
+}
 
 void ResourceImages::Shutdown() { Service::Get().Shutdown(); }
 

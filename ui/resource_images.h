@@ -9,8 +9,10 @@
 // UI thread only, except where said.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/handles.h"
 #include "ui/image.h"
@@ -33,6 +35,10 @@ class ResourceImages {
   // and a repaint when it is ready. A picture that cannot be decoded throws
   // its error once, to the first that asks after it failed.
   static Found Take(const std::wstring& name, SIZE size = SIZE{});
+  // Runs done on this thread once every picture named is decoded (or has
+  // failed) with the renderings asked for made, or after timeout_ms,
+  // whichever comes first; at once if they are ready already.
+  static void WhenReady(std::vector<std::wstring> names, DWORD timeout_ms, std::function<void()> done);
   // True when nothing is being decoded or rendered and every picture asked
   // for too early has been announced.
   static bool Idle();

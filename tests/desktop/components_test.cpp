@@ -2,9 +2,11 @@
 
 #include <stdexcept>
 
+#include "app/desktop_app.h"
 #include "test_support.h"
 #include "ui/application.h"
 #include "ui/error.h"
+#include "ui/resource_images.h"
 
 namespace {
 
@@ -22,6 +24,69 @@ doctest::String toString(const PointerEvent& e) {
 }  // namespace
 
 TEST_SUITE("components") {
+
+TEST_CASE("the program shows the desktop once its first screen's pictures are decoded, never blank first") {
+  std::unique_ptr<TForm1> form = app::StartDesktop();
+  REQUIRE(form);
+  CHECK_FALSE(IsWindowVisible(form->Handle()));
+  bool wallpaper = false, menu_picture = false;
+  app::ShowDesktopWhenReady(*form, [&] {
+    wallpaper = form->Image3->GetImage() != nullptr;
+    menu_picture = form->N1->Bitmap() != nullptr;
+  });
+  REQUIRE(test::PumpUntil([&] { return IsWindowVisible(form->Handle()) != FALSE; }));
+  CHECK(wallpaper);
+  CHECK(menu_picture);
+  form.reset();
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+TEST_CASE("built-in pictures come from the worker: early askers get none, then the picture; a missing one is reported once") {
+  test::Desktop desktop;
+
+  // Never asked for at this scale: the first look asks for it and gets nothing yet.
+  ui::ResourceImages::Found early = ui::ResourceImages::Take(L"GLYPH_FILE_32", SIZE{32, 32});
+  CHECK_FALSE(early.image);
+  CHECK_FALSE(early.rendered);
+  test::AwaitPictures();
+  ui::ResourceImages::Found late = ui::ResourceImages::Take(L"GLYPH_FILE_32", SIZE{32, 32});
+  REQUIRE(late.image);
+  CHECK(late.image->Width() == 32);
+
+  // Asked for with a size: the worker renders it, and the first to take it at that size gets the rendering.
+  ui::ResourceImages::Request(L"ICON_ALL_32", SIZE{32, 32});
+  int ready = 0;
+  ui::ResourceImages::WhenReady({L"ICON_ALL_32"}, 10000, [&] { ++ready; });
+  REQUIRE(test::PumpUntil([&] { return ready > 0; }));
+  test::Pump(50);
+  CHECK(ready == 1);
+  ui::ResourceImages::Found icon = ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32});
+  REQUIRE(icon.rendered);
+  BITMAP bitmap{};
+  REQUIRE(GetObjectW(icon.rendered.Get(), sizeof bitmap, &bitmap));
+  CHECK(bitmap.bmWidth == 32);
+  CHECK(bitmap.bmHeight == 32);
+  CHECK_FALSE(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered);  // taken once
+  CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).image);
+
+  // Ready already: at once.
+  ui::ResourceImages::WhenReady({L"ICON_ALL_32"}, 10000, [&] { ++ready; });
+  CHECK(ready == 2);
+
+  // A name the program has no picture for: its error once, to the first that asks after it failed.
+  ui::ResourceImages::Request(L"NO_SUCH_PICTURE");
+  test::AwaitPictures();
+  std::wstring error;
+  try {
+    ui::ResourceImages::Take(L"NO_SUCH_PICTURE");
+  } catch (const ui::Error& failure) {
+    error = failure.Message();
+  }
+  CHECK(error.find(L"NO_SUCH_PICTURE") != std::wstring::npos);
+  CHECK_FALSE(ui::ResourceImages::Take(L"NO_SUCH_PICTURE").image);  // no second error box
+}
 
 TEST_CASE("a failure escaping a handler shows the default error box, and the desktop goes on") {
   test::Desktop desktop;
