@@ -296,10 +296,10 @@ class Service {
     });
   }
 
+  // The frame too, for the menu bar: its items keep their measured sizes, so
+  // repainting it is enough (DrawMenuBar would lay the window's frame out anew).
   static BOOL CALLBACK Repaint(HWND hwnd, LPARAM) {
-    if (!IsWindowVisible(hwnd)) return TRUE;
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
-    if (GetMenu(hwnd)) DrawMenuBar(hwnd);
+    if (IsWindowVisible(hwnd)) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
     return TRUE;
   }
 

@@ -4,7 +4,7 @@
 // the size it will be drawn at is known in advance, the worker renders it at
 // that size too. Whatever asks for a picture that is not ready yet gets none
 // and is repainted when it arrives: every window of the UI thread is
-// invalidated, and its menu bar redrawn.
+// invalidated, frame and menu bar included.
 //
 // UI thread only, except where said.
 #pragma once
