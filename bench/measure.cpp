@@ -2,6 +2,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +48,13 @@ ProcessFigures ReadProcessFigures() {
     figures.peak_pagefile_mb = static_cast<double>(memory.PeakPagefileUsage) / (1024.0 * 1024.0);
   }
   return figures;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double NowMs() {

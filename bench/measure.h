@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -23,6 +24,9 @@ ProcessFigures ReadProcessFigures();
 
 // A high-resolution interval clock for timing work inside the process.
 double NowMs();
+
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+double Median(std::vector<double> values);
 
 // One result line: "key=value key=value ...". Written to standard output and,
 // when TARVELLO_BENCH_OUTPUT names a file, appended to that file too.

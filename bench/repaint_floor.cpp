@@ -88,13 +88,6 @@ void BuildTree(HWND form, int width, int height) {
   }
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void HandleQueued() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -152,7 +145,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   bench::ResultLine line("repaint-floor");
   line.Add("repaints", static_cast<long long>(repaints));
-  line.Add("paint_median_ms", Median(paint_ms));
+  line.Add("paint_median_ms", bench::Median(paint_ms));
   line.Add("paint_max_ms", *std::max_element(paint_ms.begin(), paint_ms.end()));
   line.Emit();
   DestroyWindow(form);

@@ -41,11 +41,6 @@ double LongestTurnMs(double stretch_ms) {
   return longest;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[(values.size() - 1) / 2];
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
@@ -106,10 +101,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   line.Add("files", static_cast<long long>(count));
   line.Add("listed", static_cast<long long>(listed));
   line.Add("runs", static_cast<long long>(runs));
-  line.Add("first_screen_ms", Median(first_screen));
-  line.Add("longest_turn_ms", Median(busy));
+  line.Add("first_screen_ms", bench::Median(first_screen));
+  line.Add("longest_turn_ms", bench::Median(busy));
   line.Add("scroll_pages", static_cast<long long>(pages));
-  line.Add("scroll_through_ms", Median(scroll));
+  line.Add("scroll_through_ms", bench::Median(scroll));
   line.Emit();
   form.reset();
   app::StopDesktop();

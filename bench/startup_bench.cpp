@@ -91,13 +91,6 @@ Settled SettleAndPaint(ui::Application& application, const TForm1& form) {
   return settled;
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // From the C runtime's arguments: CommandLineToArgvW would import the shell,
 // which the program itself does not load at start.
 int RepaintsFromCommandLine() {
@@ -193,7 +186,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       application.ProcessMessages();
       Sleep(kIdleBetweenRepaintsMs);
     }
-    part_ms.emplace_back(part.key, Median(times));
+    part_ms.emplace_back(part.key, bench::Median(times));
   }
 
   // Where the start-up time might go: the wallpaper decoded and scaled to the
@@ -222,7 +215,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   line.Add("height", static_cast<long long>(window.bottom - window.top));
   line.Add("panels_visible", panels_visible);
   line.Add("repaints", static_cast<long long>(repaints));
-  line.Add("paint_median_ms", Median(paint_ms));
+  line.Add("paint_median_ms", bench::Median(paint_ms));
   line.Add("paint_max_ms", paint_ms.empty() ? 0.0 : *std::max_element(paint_ms.begin(), paint_ms.end()));
   for (const auto& [key, ms] : part_ms) line.Add(key, ms);
   line.Add("wallpaper_decode_ms", scale_start - decode_start);

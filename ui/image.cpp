@@ -153,6 +153,18 @@ ComPtr<IWICBitmapSource> DecodedSmaller(IWICImagingFactory& factory, IWICBitmapF
   return scaled;
 }
 
+// 32-bit pixels in top-down rows, as they are kept.
+BITMAPINFO TopDown32(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 }  // namespace
 
 std::shared_ptr<const Image> Image::FromResource(const wchar_t* name, IWICImagingFactory& factory) {
@@ -296,13 +308,7 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
 }
 
 void Image::DrawStraight(HDC dc, const RECT& target) const {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kept_width_;
-  info.bmiHeader.biHeight = -kept_height_;  // top-down rows, as the pixels are kept
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDown32(kept_width_, kept_height_);
   int width = target.right - target.left;
   int height = target.bottom - target.top;
   RECT visible{};
@@ -327,13 +333,7 @@ OwnedBitmap Image::Render(int width, int height) const {
   uint64_t bytes = stride * static_cast<uint64_t>(height);
   if (bytes > std::numeric_limits<UINT>::max() / 2) throw Error(L"A picture cannot be shown that large");
 
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows, as the pixels are kept
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDown32(width, height);
   void* bits = nullptr;
   OwnedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) ThrowLastError(L"Cannot create a bitmap for a picture");
