@@ -3,7 +3,6 @@
 #include "desktop/form1.h"
 #include "desktop/form_builder.h"
 #include "ui/application.h"
-#include "ui/resource_images.h"
 
 namespace app {
 
@@ -34,10 +33,7 @@ void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown) {
   for (const desktop::FirstPicture& picture : desktop::FirstScreenPictures(desktop::DesktopWindow())) {
     names.push_back(picture.name);
   }
-  ui::ResourceImages::WhenReady(std::move(names), kLongestHiddenMs, [&form, shown = std::move(shown)] {
-    form.ShowForm();
-    if (shown) shown();
-  });
+  form.ShowFormWhenReady(std::move(names), kLongestHiddenMs, std::move(shown));
 }
 
 int RunDesktop() {

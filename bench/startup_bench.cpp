@@ -17,6 +17,7 @@
 #include "desktop/form_builder.h"
 #include "ui/application.h"
 #include "ui/image.h"
+#include "ui/resource_images.h"
 
 namespace {
 
@@ -63,11 +64,9 @@ struct Settled {
 
 // The desktop is shown once the wallpaper and the menu bar's picture are
 // decoded (on a worker, while the window is built); its first paint is
-// complete only once it is on screen and both have been drawn. They are
-// taken when drawn, so looking at this does not take them.
-bool FirstScreenDrawn(const TForm1& form) {
-  return IsWindowVisible(form.Handle()) && !form.Image3->AwaitingBuiltIn() && form.N1->PictureTaken();
-}
+// complete once it is on screen, no picture is on its way and every window
+// that asked for one too early has been told (the paints then follow).
+bool FirstScreenDrawn(const TForm1& form) { return IsWindowVisible(form.Handle()) && ui::ResourceImages::Idle(); }
 
 Settled SettleAndPaint(ui::Application& application, const TForm1& form) {
   Settled settled;

@@ -131,8 +131,9 @@ std::vector<FirstPicture> FirstScreenPictures(std::span<const Row> rows) {
   return pictures;
 }
 
+// Decoding only: each element asks for its own rendering when it is made, and takes it.
 void PrefetchPictures(std::span<const Row> rows) {
-  for (const FirstPicture& picture : FirstScreenPictures(rows)) ui::ResourceImages::Request(picture.name, picture.size);
+  for (const FirstPicture& picture : FirstScreenPictures(rows)) ui::ResourceImages::Request(picture.name);
 }
 
 }  // namespace desktop

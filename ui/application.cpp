@@ -3,6 +3,8 @@
 #include <ole2.h>
 #include <wincodec.h>
 
+#include <memory>
+
 #include "ui/control.h"
 #include "ui/error.h"
 #include "ui/form.h"
@@ -12,6 +14,8 @@ namespace ui {
 namespace {
 
 constexpr wchar_t kApplicationClass[] = L"TarvelloApplication";
+// Carries a failure's text (a std::wstring the window's procedure then owns) to the error box.
+constexpr UINT kReport = WM_APP + 3;
 
 }  // namespace
 
@@ -34,11 +38,12 @@ void Application::Initialize() {
   HICON icon = LoadIconW(instance, L"MAINICON");
   RegisterWindowClass(kApplicationClass, &Application::WindowProc, 0, icon ? icon : LoadIconW(nullptr, IDI_APPLICATION));
   // A visible window of no size: it gives the taskbar an entry with the
-  // application's title while the desktop window keeps an empty caption.
-  int x = GetSystemMetrics(SM_CXSCREEN) / 2;
-  int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  hwnd_ = CreateWindowExW(0, kApplicationClass, title_.c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
-                          nullptr, nullptr, instance, nullptr);
+  // application's title while the desktop window keeps an empty caption. It
+  // lies off every screen, where a collapsed window lies: an X server never
+  // maps it, so ending never waits for a window manager to unmap it.
+  constexpr int kOffScreen = -32000;
+  hwnd_ = CreateWindowExW(0, kApplicationClass, title_.c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kOffScreen,
+                          kOffScreen, 0, 0, nullptr, nullptr, instance, nullptr);
   if (!hwnd_) ThrowLastError(L"Cannot create the application window");
 }
 
@@ -59,6 +64,10 @@ void Application::Shutdown() {
   ResourceImages::Shutdown();
   imaging_factory_.Reset();
   if (hwnd_) {
+    MSG message;
+    while (PeekMessageW(&message, hwnd_, kReport, kReport, PM_REMOVE)) {
+      delete reinterpret_cast<std::wstring*>(message.lParam);
+    }
     DestroyWindow(hwnd_);
     hwnd_ = nullptr;
   }
@@ -76,6 +85,11 @@ void Application::SetTitle(const std::wstring& title) {
 LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   Application& application = Get();
   switch (message) {
+    case kReport: {
+      std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lparam));
+      application.ShowException(*text);
+      return 0;
+    }
     case WM_ACTIVATE:
       // The taskbar entry activates this window; hand the activation on to the desktop.
       if (LOWORD(wparam) != WA_INACTIVE && application.main_form_ && application.main_form_->Handle() &&
@@ -162,6 +176,15 @@ void Application::RefreshCursor() {
 }
 
 void Application::HandleException() { ShowException(CurrentExceptionText()); }
+
+void Application::ReportLater(const std::wstring& text) {
+  auto posted = std::make_unique<std::wstring>(text);
+  if (hwnd_ && PostMessageW(hwnd_, kReport, 0, reinterpret_cast<LPARAM>(posted.get()))) {
+    posted.release();
+    return;
+  }
+  ShowException(text);  // no loop to carry it: said now rather than never
+}
 
 void Application::ShowException(const std::wstring& text) {
   HWND owner = GetActiveWindow();

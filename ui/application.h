@@ -54,6 +54,9 @@ class Application {
   // Call from a catch block: shows the failure in the default error box.
   void HandleException();
   void ShowException(const std::wstring& text);
+  // Shows the failure in the error box once the message now being handled
+  // (a paint, say) is over: by a posted message, never in the middle of it.
+  void ReportLater(const std::wstring& text);
 
  private:
   Application() = default;

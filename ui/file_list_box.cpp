@@ -143,7 +143,7 @@ bool FileListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const Entry& entry = items_[item.itemID];
     int height = row.bottom - row.top;
     const Form& form = *OwnerForm();
-    DrawGlyph(dc, entry.program ? program_bitmap_.Get() : file_bitmap_.Get(), row.left + form.Scaled(2),
+    DrawGlyph(dc, (entry.program ? program_bitmap_ : file_bitmap_).Get(Handle()), row.left + form.Scaled(2),
               row.top + (height - glyph_size_) / 2, glyph_size_);
     SaveDcScope saved(dc);
     SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));

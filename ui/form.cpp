@@ -150,6 +150,13 @@ void Form::ShowForm() {
   SetActiveWindow(Handle());
 }
 
+void Form::ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown) {
+  show_when_ready_.Start(std::move(pictures), timeout_ms, [this, shown = std::move(shown)] {
+    ShowForm();
+    if (shown) shown();
+  });
+}
+
 void Form::Close() {
   if (Handle()) SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }

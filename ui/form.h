@@ -1,6 +1,7 @@
 // A top-level window that owns every element placed on it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "ui/control.h"
 #include "ui/handles.h"
+#include "ui/resource_images.h"
 
 namespace ui {
 
@@ -30,6 +32,10 @@ class Form : public WinControl {
   void Create(const CreateArgs& args);
   void SetMainMenu(MainMenu* menu);
   void ShowForm();
+  // Shows the form once the built-in pictures named are ready, so that it
+  // never appears without them, or after timeout_ms at most; shown, if
+  // given, runs right after. The form's end cancels it.
+  void ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown = {});
   // Destroys the window and every child window while all the form's
   // components are still alive; the owner calls it before its members die.
   void Destroy();
@@ -84,6 +90,7 @@ class Form : public WinControl {
   bool fill_work_area_ = false;
   bool destroying_ = false;
   bool rescaling_ = false;
+  ResourceImages::Waiter show_when_ready_;
 };
 
 }  // namespace ui

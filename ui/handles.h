@@ -43,6 +43,9 @@ struct DestroyMenuHandle {
 struct DeleteDc {
   void operator()(HDC dc) const { DeleteDC(dc); }
 };
+struct DestroyWindowHandle {
+  void operator()(HWND hwnd) const { DestroyWindow(hwnd); }
+};
 
 // A kernel handle that is valid (never INVALID_HANDLE_VALUE).
 struct CloseKernelHandle {
@@ -61,6 +64,8 @@ using OwnedBitmap = Owned<HBITMAP, DeleteGdiObject>;
 using OwnedBrush = Owned<HBRUSH, DeleteGdiObject>;
 using OwnedMenu = Owned<HMENU, DestroyMenuHandle>;
 using OwnedDc = Owned<HDC, DeleteDc>;
+// A window the program made for itself (hidden, message-only): destroyed with its owner, on the thread that made it.
+using OwnedWindow = Owned<HWND, DestroyWindowHandle>;
 
 // A window's device context (the screen's for no window), released at the end of the scope.
 class WindowDc {

@@ -2,6 +2,10 @@
 
 #include <wincodec.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include "ui/application.h"
 #include "ui/control.h"
 #include "ui/error.h"
@@ -21,22 +25,37 @@ struct ImageLoader::Result {
   std::wstring error;
 };
 
+struct ImageLoader::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  // Guarded by mutex: the request the worker has not taken yet, and the
+  // window results go to (null once the owner stops listening).
+  std::wstring path;
+  SIZE keep{};
+  bool requested = false;
+  HWND window = nullptr;
+  // Read by the worker while it decodes: a newer generation, or stopping, cancels it.
+  std::atomic<unsigned> generation{0};
+  std::atomic<bool> stop{false};
+};
+
 ImageLoader::~ImageLoader() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+  if (shared_) {
+    {
+      std::lock_guard<std::mutex> lock(shared_->mutex);
+      shared_->stop = true;
+      shared_->window = nullptr;  // nothing is posted from now on
+    }
+    shared_->wake.notify_all();
   }
-  wake_.notify_all();
-  // The worker stops at its next strip; only a decoder still being created
-  // (which decodes the whole picture under Wine) makes this wait.
-  if (worker_.joinable()) worker_.join();
+  // The worker stops at its next strip; one inside a decoder's creation
+  // (which decodes the whole picture under Wine) finishes alone.
+  worker_.Wait();
   if (window_) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     MSG message;
-    while (PeekMessageW(&message, window_, kLoaded, kLoaded, PM_REMOVE)) {
+    while (PeekMessageW(&message, window_.Get(), kLoaded, kLoaded, PM_REMOVE)) {
       delete reinterpret_cast<Result*>(message.lParam);
     }
-    DestroyWindow(window_);
   }
   if (pending_) Application::Get().EndWork();
 }
@@ -44,20 +63,24 @@ ImageLoader::~ImageLoader() {
 void ImageLoader::Load(const std::wstring& path, SIZE keep, Done done) {
   if (!window_) {
     RegisterWindowClass(kLoaderClass, &ImageLoader::WindowProc, 0);
-    window_ = CreateWindowExW(0, kLoaderClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
+    window_.Reset(CreateWindowExW(0, kLoaderClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr));
     if (!window_) ThrowLastError(L"Cannot start decoding pictures");
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
-  if (!worker_.joinable()) worker_ = std::thread(&ImageLoader::Work, this);
+  if (!shared_) {
+    shared_ = std::make_shared<Shared>();
+    shared_->window = window_.Get();
+    worker_.Start([shared = shared_] { Work(shared); });
+  }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    path_ = path;
-    keep_ = keep;
-    requested_ = true;
-    ++generation_;  // cancels whatever the worker is decoding now
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->path = path;
+    shared_->keep = keep;
+    shared_->requested = true;
+    generation_ = ++shared_->generation;  // cancels whatever the worker is decoding now
   }
-  wake_.notify_one();
+  shared_->wake.notify_one();
   done_ = std::move(done);
   if (!pending_) {
     pending_ = true;
@@ -65,7 +88,7 @@ void ImageLoader::Load(const std::wstring& path, SIZE keep, Done done) {
   }
 }
 
-void ImageLoader::Work() {
+void ImageLoader::Work(const std::shared_ptr<Shared>& shared) {
   // COM of its own: nothing made on the UI thread is used here.
   HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   {
@@ -75,15 +98,15 @@ void ImageLoader::Work() {
       SIZE keep{};
       unsigned generation = 0;
       {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return stop_ || requested_; });
-        if (stop_) break;
-        path = std::move(path_);
-        keep = keep_;
-        generation = generation_;
-        requested_ = false;
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->wake.wait(lock, [&] { return shared->stop || shared->requested; });
+        if (shared->stop) break;
+        path = std::move(shared->path);
+        keep = shared->keep;
+        generation = shared->generation;
+        shared->requested = false;
       }
-      auto cancelled = [&] { return stop_ || generation_ != generation; };
+      auto cancelled = [&] { return shared->stop || shared->generation != generation; };
       auto result = std::make_unique<Result>();
       result->generation = generation;
       try {
@@ -96,9 +119,11 @@ void ImageLoader::Work() {
       } catch (...) {
         result->error = CurrentExceptionText();
       }
-      if (cancelled()) continue;
-      // Once posted, the window owns the result; if it cannot be posted, it is freed here.
-      if (PostMessageW(window_, kLoaded, 0, reinterpret_cast<LPARAM>(result.get()))) result.release();
+      // Posted under the lock, so that none is posted once the owner has
+      // stopped listening; once posted, the window owns the result.
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      if (cancelled() || !shared->window) continue;
+      if (PostMessageW(shared->window, kLoaded, 0, reinterpret_cast<LPARAM>(result.get()))) result.release();
     }
   }
   if (SUCCEEDED(com)) CoUninitialize();

@@ -1,18 +1,17 @@
 // Decodes picture files on a worker thread of its own, so the desktop keeps
 // answering while a large picture is read; the result comes back to the UI
-// thread through a posted message. A later request supersedes an earlier one.
+// thread through a posted message that owns it. A later request supersedes
+// an earlier one.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "ui/handles.h"
 #include "ui/image.h"
 #include "ui/win.h"
+#include "ui/worker_thread.h"
 
 namespace ui {
 
@@ -22,8 +21,8 @@ class ImageLoader {
   using Done = std::function<void(std::shared_ptr<const Image> image, const std::wstring& error)>;
 
   ImageLoader() = default;
-  // Cancels the decoding under way and waits for the worker; results not yet
-  // delivered are freed.
+  // Cancels the decoding under way and waits for the worker no longer than
+  // WorkerThread's bound; results not yet delivered are freed.
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
@@ -36,24 +35,18 @@ class ImageLoader {
 
  private:
   struct Result;
+  struct Shared;
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  void Work();
+  static void Work(const std::shared_ptr<Shared>& shared);
   void Deliver(std::unique_ptr<Result> result);
 
-  HWND window_ = nullptr;  // message-only, on the UI thread: where results are posted
-  std::thread worker_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  // Guarded by mutex_: the request the worker has not taken yet.
-  std::wstring path_;
-  SIZE keep_{};
-  bool requested_ = false;
-  bool stopping_ = false;
-  // Read by the worker while it decodes: a newer generation cancels it.
-  std::atomic<unsigned> generation_{0};
-  std::atomic<bool> stop_{false};
+  // With the worker: the request, the cancelling and the window results go to.
+  std::shared_ptr<Shared> shared_;
+  WorkerThread worker_;
   // UI thread only.
+  OwnedWindow window_;  // message-only: where results are posted
   Done done_;
+  unsigned generation_ = 0;
   bool pending_ = false;
 };
 

@@ -76,6 +76,9 @@ HMENU MenuItem::Submenu() {
   return submenu_;
 }
 
+// The menu is drawn in the form's frame: the form is repainted, frame and all, when the picture comes.
+HBITMAP MenuItem::Bitmap() const { return bitmap_.Get(form_ ? form_->Handle() : nullptr); }
+
 void MenuItem::MeasurePicture(MEASUREITEMSTRUCT& measure) const {
   measure.itemWidth = static_cast<UINT>(PictureSize());
   measure.itemHeight = static_cast<UINT>(PictureSize());

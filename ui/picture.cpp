@@ -7,12 +7,18 @@
 
 namespace ui {
 
+Picture::~Picture() {
+  // A rendering asked for and never taken is not kept for nobody.
+  if (!resource_.empty() && !built_in_ && !built_in_failed_) ResourceImages::Forget(resource_, resource_size_);
+}
+
 void Picture::Create(WinControl& parent, const CreateArgs& args) {
   fit_ = args.fit;
   Attach(parent, args.place, args.align, args.visible, FontSpec{});
   if (args.picture) {
     resource_ = args.picture;
-    ResourceImages::Request(resource_, BuiltInRenderSize());
+    resource_size_ = BuiltInRenderSize();
+    ResourceImages::Request(resource_, resource_size_);
   }
   Invalidate();
 }
@@ -20,16 +26,19 @@ void Picture::Create(WinControl& parent, const CreateArgs& args) {
 SIZE Picture::BuiltInRenderSize() const { return fit_ == Fit::Stretch ? SIZE{Width(), Height()} : SIZE{}; }
 
 void Picture::TakeBuiltIn() const {
-  if (resource_.empty() || built_in_) return;
-  SIZE size = BuiltInRenderSize();
-  ResourceImages::Found found = ResourceImages::Take(resource_, size);
+  if (resource_.empty() || built_in_ || built_in_failed_) return;
+  // The parent draws the element: it is the window to repaint when the picture comes.
+  HWND repaint = Parent() ? Parent()->Handle() : nullptr;
+  ResourceImages::Found found = ResourceImages::Take(resource_, resource_size_, repaint);
+  built_in_failed_ = found.failed;
   if (!found.image) return;
   built_in_ = std::move(found.image);
   if (replaced_) return;
   image_ = built_in_;
   if (found.rendered) {
+    // Made for the size first asked; Paint renders anew if the element has been resized since.
     rendered_ = std::move(found.rendered);
-    rendered_size_ = size;
+    rendered_size_ = resource_size_;
   }
 }
 

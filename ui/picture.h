@@ -28,6 +28,7 @@ class Picture : public GraphicControl {
   };
 
   using GraphicControl::GraphicControl;
+  ~Picture() override;
   void Create(WinControl& parent, const CreateArgs& args);
 
   void SetImage(std::shared_ptr<const Image> image);
@@ -44,8 +45,6 @@ class Picture : public GraphicControl {
   // The picture shown; a built-in one still being decoded counts as none yet.
   const Image* GetImage() const { return Current().get(); }
   const std::shared_ptr<const Image>& SharedImage() const { return Current(); }
-  // A built-in picture asked for and not taken yet: it is taken when the element is drawn or its picture looked at.
-  bool AwaitingBuiltIn() const { return !resource_.empty() && !built_in_; }
   Fit GetFit() const { return fit_; }
 
   // Where the picture is drawn, in the parent's coordinates (empty without a picture).
@@ -73,7 +72,9 @@ class Picture : public GraphicControl {
   mutable SIZE rendered_size_{};
   // The picture from the program's resources it starts with: what it falls back to.
   std::wstring resource_;
+  SIZE resource_size_{};  // the size its rendering was asked for at (empty: none)
   mutable std::shared_ptr<const Image> built_in_;
+  mutable bool built_in_failed_ = false;
   bool replaced_ = false;  // another picture was set before the built-in one arrived
   // Last, so that its worker is stopped before anything it reports to goes away.
   std::unique_ptr<ImageLoader> loader_;

@@ -5,200 +5,236 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include "ui/application.h"
 #include "ui/control.h"
 #include "ui/error.h"
+#include "ui/worker_thread.h"
 
 namespace ui {
 namespace {
 
 constexpr wchar_t kAnnouncerClass[] = L"TarvelloResourceImages";
-// Posted when pictures asked for too early are ready.
-constexpr UINT kArrived = WM_APP + 2;
+// Posted by the worker after each piece of work: the UI thread looks at the pictures' state again.
+constexpr UINT kLookAgain = WM_APP + 2;
 
 bool SameSize(SIZE a, SIZE b) { return a.cx == b.cx && a.cy == b.cy; }
 bool Empty(SIZE size) { return size.cx <= 0 || size.cy <= 0; }
-bool Contains(const std::vector<SIZE>& sizes, SIZE size) {
-  return std::any_of(sizes.begin(), sizes.end(), [size](SIZE other) { return SameSize(other, size); });
-}
+
+// A rendering at one size, for those who asked for it and have not taken it or let it go.
+struct Rendering {
+  SIZE size{};
+  int wanted = 0;
+  bool made = false;    // done by the worker; a null bitmap then means "render it yourself"
+  OwnedBitmap bitmap;
+};
 
 struct Entry {
   bool queued = false;  // its decoding has been asked of the worker
   bool done = false;    // decoded, or failed
   std::shared_ptr<const Image> image;
-  std::wstring error;  // why it could not be decoded; emptied once reported
-  std::vector<SIZE> asked;  // renderings asked for and not made yet
-  std::vector<std::pair<SIZE, OwnedBitmap>> renderings;  // made by the worker, not taken yet
-  bool wanted = false;  // asked for before it was ready: announce it when it is
-  bool Ready() const { return done && asked.empty(); }
+  std::wstring error;  // why it could not be decoded
+  bool error_reported = false;
+  std::vector<Rendering> renderings;
+  std::vector<HWND> repaint;  // windows that asked before it was ready
+
+  Rendering* Find(SIZE size) {
+    auto found = std::find_if(renderings.begin(), renderings.end(),
+                              [size](const Rendering& rendering) { return SameSize(rendering.size, size); });
+    return found != renderings.end() ? &*found : nullptr;
+  }
+  void Drop(const Rendering* rendering) {
+    renderings.erase(renderings.begin() + (rendering - renderings.data()));
+  }
+  bool Ready() const {
+    if (!done) return false;
+    return !image || std::all_of(renderings.begin(), renderings.end(),
+                                 [](const Rendering& rendering) { return rendering.made; });
+  }
 };
 
+// Decoding a picture if it is not yet, then its rendering at the size, if one is still wanted.
 struct Job {
   std::wstring name;
   SIZE size{};
 };
 
-class Service {
+// What the worker shares with the service: everything it touches.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  // Guarded by mutex.
+  std::map<std::wstring, Entry> entries;  // a map's entries stay where they are
+  std::deque<Job> jobs;
+  bool busy = false;
+  bool stopping = false;
+  HWND window = nullptr;  // where kLookAgain goes; null once nobody listens
+};
+
+}  // namespace
+
+class ResourceImagesService {
  public:
-  static Service& Get() {
-    static Service service;
-    return service;
+  // Made on first use, gone at Shutdown: never destroyed with the program's statics.
+  static ResourceImagesService* instance;
+  static ResourceImagesService& Get() {
+    if (!instance) instance = new ResourceImagesService();
+    return *instance;
   }
-  // A program that ends without Application::Shutdown still stops its worker first.
-  ~Service() { Shutdown(); }
+
+  ResourceImagesService() : shared_(std::make_shared<Shared>()) {
+    RegisterWindowClass(kAnnouncerClass, &ResourceImagesService::WindowProc, 0);
+    window_.Reset(CreateWindowExW(0, kAnnouncerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr));
+    if (!window_) ThrowLastError(L"Cannot start decoding the program's pictures");
+    shared_->window = window_.Get();
+    worker_.Start([shared = shared_] { Work(*shared); });
+  }
+
+  ~ResourceImagesService() {
+    for (ResourceImages::Waiter* waiter : waiters_) {
+      KillTimer(window_.Get(), waiter->timer_);
+      waiter->timer_ = 0;
+      waiter->done_ = nullptr;
+    }
+    {
+      std::lock_guard<std::mutex> lock(shared_->mutex);
+      shared_->stopping = true;
+      shared_->window = nullptr;
+      shared_->jobs.clear();
+    }
+    shared_->wake.notify_all();
+    worker_.Wait();
+    MSG message;
+    while (PeekMessageW(&message, window_.Get(), kLookAgain, kLookAgain, PM_REMOVE)) {
+    }
+  }
 
   void Request(const std::wstring& name, SIZE size) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!Enqueue(name, size)) return;
+      std::lock_guard<std::mutex> lock(shared_->mutex);
+      Entry& entry = shared_->entries[name];
+      QueueDecoding(name, entry);
+      AskRendering(name, entry, size);
     }
-    Start();
-    wake_.notify_one();
+    shared_->wake.notify_one();
   }
 
-  ResourceImages::Found Take(const std::wstring& name, SIZE size) {
+  void Forget(const std::wstring& name, SIZE size) {
+    if (Empty(size)) return;
+    OwnedBitmap unwanted;  // freed outside the lock
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    auto found = shared_->entries.find(name);
+    if (found == shared_->entries.end()) return;
+    Rendering* rendering = found->second.Find(size);
+    if (!rendering || --rendering->wanted > 0) return;
+    unwanted = std::move(rendering->bitmap);
+    found->second.Drop(rendering);
+  }
+
+  ResourceImages::Found Take(const std::wstring& name, SIZE size, HWND repaint) {
     ResourceImages::Found found;
     std::wstring error;
-    bool queued = false;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      Entry& entry = entries_[name];
-      // A rendering at that size is on its way: it is worth waiting for, not doing again.
-      if (!entry.done || (entry.image && !Empty(size) && Contains(entry.asked, size))) {
-        // Asked for before anyone requested it: requested now, so that it comes.
-        if (!entry.queued) queued = Enqueue(name, SIZE{});
-        entry.wanted = true;
+      std::lock_guard<std::mutex> lock(shared_->mutex);
+      Entry& entry = shared_->entries[name];
+      // Asked for before anyone requested it: requested now, so that it comes.
+      QueueDecoding(name, entry);
+      Rendering* rendering = Empty(size) ? nullptr : entry.Find(size);
+      if (entry.done && !entry.image) {
+        found.failed = true;
+        if (!std::exchange(entry.error_reported, true)) error = entry.error;
+      } else if (!entry.done || (rendering && !rendering->made)) {
+        // Not here yet, or a rendering at that size is on its way: worth waiting for, not doing again.
+        if (repaint && std::find(entry.repaint.begin(), entry.repaint.end(), repaint) == entry.repaint.end()) {
+          entry.repaint.push_back(repaint);
+        }
       } else {
         found.image = entry.image;
-        error = std::exchange(entry.error, std::wstring());
-        for (auto rendering = entry.renderings.begin(); rendering != entry.renderings.end(); ++rendering) {
-          if (SameSize(rendering->first, size)) {
-            found.rendered = std::move(rendering->second);
-            entry.renderings.erase(rendering);
-            break;
-          }
+        if (rendering) {
+          found.rendered = std::move(rendering->bitmap);
+          if (--rendering->wanted <= 0) entry.Drop(rendering);
         }
       }
     }
-    if (queued) {
-      Start();
-      wake_.notify_one();
-    }
-    if (!error.empty()) throw Error(error);
+    shared_->wake.notify_one();
+    // Said after the paint that asked, not in the middle of it.
+    if (!error.empty()) Application::Get().ReportLater(error);
     return found;
   }
 
   bool Idle() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!jobs_.empty() || busy_ || announcing_) return false;
-    for (const auto& [name, entry] : entries_) {
-      if (entry.wanted) return false;
-    }
-    return true;
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    if (!shared_->jobs.empty() || shared_->busy) return false;
+    return std::none_of(shared_->entries.begin(), shared_->entries.end(),
+                        [](const auto& named) { return !named.second.repaint.empty(); });
   }
 
-  void Shutdown() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
+  void Wait(ResourceImages::Waiter& waiter, unsigned timeout_ms) {
+    if (AllReady(waiter.names_)) return Finish(waiter);
+    waiter.timer_ = SetTimer(window_.Get(), next_timer_++, timeout_ms, nullptr);
+    if (!waiter.timer_) {
+      waiter.done_ = nullptr;
+      ThrowLastError(L"Cannot wait for the program's pictures");
     }
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
-    if (window_) {
-      MSG message;
-      while (PeekMessageW(&message, window_, kArrived, kArrived, PM_REMOVE)) {
-      }
-      DestroyWindow(window_);
-      window_ = nullptr;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    entries_.clear();
-    jobs_.clear();
-    waiters_.clear();  // their timers went with the window
-    stopping_ = false;
-    announcing_ = false;
-    repaint_ = false;
-    waiting_ = false;
+    waiters_.push_back(&waiter);
   }
 
-  void WhenReady(std::vector<std::wstring> names, DWORD timeout_ms, std::function<void()> done) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!AllReady(names)) {
-        Start();
-        UINT_PTR timer = SetTimer(window_, next_timer_++, timeout_ms, nullptr);
-        waiters_.push_back(Waiter{std::move(names), std::move(done), timer});
-        waiting_ = true;
-        return;
-      }
-    }
-    done();
+  void StopWaiting(ResourceImages::Waiter& waiter) {
+    auto found = std::find(waiters_.begin(), waiters_.end(), &waiter);
+    if (found == waiters_.end()) return;
+    waiters_.erase(found);
+    KillTimer(window_.Get(), waiter.timer_);
+    waiter.timer_ = 0;
   }
 
  private:
-  // Queues the work the request needs, if any; true if it queued some. mutex_ held.
-  bool Enqueue(const std::wstring& name, SIZE size) {
-    Entry& entry = entries_[name];
-    bool decode = !entry.queued;
-    entry.queued = true;
-    // A picture that failed is neither decoded again nor rendered.
-    if (entry.done && !entry.image) return false;
-    bool render = !Empty(size) && !Asked(entry, size);
-    if (!decode && !render) return false;
-    if (render) {
-      entry.asked.push_back(size);
-      // Rendered as soon as it is decoded, by the job that decodes it if that has not started.
-      for (Job& job : jobs_) {
-        if (job.name == name && Empty(job.size)) {
-          job.size = size;
-          return decode;
-        }
-      }
+  // Counts one more asker of the rendering at the size, queued unless it is. shared_->mutex held.
+  void AskRendering(const std::wstring& name, Entry& entry, SIZE size) {
+    // A picture that failed is not rendered.
+    if (Empty(size) || (entry.done && !entry.image)) return;
+    // Asked for again: whoever takes it second renders it itself.
+    if (Rendering* rendering = entry.Find(size)) {
+      ++rendering->wanted;
+      return;
     }
-    jobs_.push_back(Job{name, render ? size : SIZE{}});
-    return true;
+    entry.renderings.push_back(Rendering{size, 1});
+    // Rendered as soon as it is decoded, by the job that decodes it if that has not started.
+    auto decoding = std::find_if(shared_->jobs.begin(), shared_->jobs.end(),
+                                 [&](const Job& job) { return job.name == name && Empty(job.size); });
+    if (decoding != shared_->jobs.end()) {
+      decoding->size = size;
+    } else {
+      shared_->jobs.push_back(Job{name, size});
+    }
   }
 
-  static bool Asked(const Entry& entry, SIZE size) {
-    if (Contains(entry.asked, size)) return true;
-    for (const auto& rendering : entry.renderings) {
-      if (SameSize(rendering.first, size)) return true;
-    }
-    return false;
+  // Queues the picture's decoding unless it is queued or done. shared_->mutex held.
+  void QueueDecoding(const std::wstring& name, Entry& entry) {
+    if (std::exchange(entry.queued, true)) return;
+    shared_->jobs.push_back(Job{name, SIZE{}});
   }
 
-  void Start() {
-    if (!window_) {
-      RegisterWindowClass(kAnnouncerClass, &Service::WindowProc, 0);
-      window_ = CreateWindowExW(0, kAnnouncerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-      if (!window_) ThrowLastError(L"Cannot start decoding the program's pictures");
-    }
-    if (!worker_.joinable()) worker_ = std::thread(&Service::Work, this);
-  }
-
-  void Work() {
+  static void Work(Shared& shared) {
     // COM and an imaging factory of its own: nothing made on the UI thread is used here.
     HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
       ComPtr<IWICImagingFactory> factory;
-      std::unique_lock<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(shared.mutex);
       for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-        if (stopping_) break;
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        Entry& entry = entries_[job.name];  // a map's entries stay where they are
-        busy_ = true;
-        std::shared_ptr<const Image> image = entry.image;
+        shared.wake.wait(lock, [&] { return shared.stopping || !shared.jobs.empty(); });
+        if (shared.stopping) break;
+        Job job = std::move(shared.jobs.front());
+        shared.jobs.pop_front();
+        Entry& entry = shared.entries[job.name];
         bool decode = !entry.done;
+        Rendering* wanted = Empty(job.size) ? nullptr : entry.Find(job.size);
+        if (!decode && (!wanted || wanted->made)) continue;  // let go of meanwhile
+        shared.busy = true;
+        std::shared_ptr<const Image> image = entry.image;
         lock.unlock();
         std::wstring error;
         if (decode) {
@@ -224,93 +260,85 @@ class Service {
           }
         }
         lock.lock();
-        busy_ = false;
+        shared.busy = false;
         if (decode) {
           entry.done = true;
           entry.image = image;
           entry.error = error;
+          if (!image) entry.renderings.clear();
           // Renderings asked for while it was decoded come next: the picture is not ready without them.
-          std::stable_partition(jobs_.begin(), jobs_.end(), [&](const Job& next) { return next.name == job.name; });
+          std::stable_partition(shared.jobs.begin(), shared.jobs.end(),
+                                [&](const Job& next) { return next.name == job.name; });
         }
-        if (!Empty(job.size)) {
-          std::erase_if(entry.asked, [&](SIZE asked) { return SameSize(asked, job.size); });
-          if (rendered) entry.renderings.emplace_back(job.size, std::move(rendered));
+        // Looked up again: it may have been let go of while it was made.
+        if (Rendering* rendering = Empty(job.size) ? nullptr : entry.Find(job.size); rendering && image) {
+          rendering->made = true;
+          rendering->bitmap = std::move(rendered);
         }
-        if (entry.wanted && entry.Ready()) {
-          entry.wanted = false;
-          repaint_ = true;
-        }
-        // Told when it matters: a picture asked for too early is here, or someone waits for pictures.
-        if ((repaint_ || waiting_) && !announcing_) {
-          announcing_ = PostMessageW(window_, kArrived, 0, 0) != FALSE;
-        }
+        if (shared.window) PostMessageW(shared.window, kLookAgain, 0, 0);
       }
     }
     if (SUCCEEDED(com)) CoUninitialize();
   }
 
-  void Announced() {
-    bool repaint = false;
-    std::vector<std::function<void()>> ready;
+  // Every one decoded, or failed, with the renderings asked for made.
+  bool AllReady(const std::vector<std::wstring>& names) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return std::all_of(names.begin(), names.end(), [this](const std::wstring& name) {
+      auto found = shared_->entries.find(name);
+      return found == shared_->entries.end() || !found->second.queued || found->second.Ready();
+    });
+  }
+
+  // The pictures' state, read afresh: windows that asked for ready ones are
+  // repainted, waiters whose pictures are all ready go on.
+  void LookAgain() {
+    std::vector<HWND> repaint;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      announcing_ = false;
-      repaint = std::exchange(repaint_, false);
-      for (auto waiter = waiters_.begin(); waiter != waiters_.end();) {
-        if (!AllReady(waiter->names)) {
-          ++waiter;
-          continue;
+      std::lock_guard<std::mutex> lock(shared_->mutex);
+      for (auto& [name, entry] : shared_->entries) {
+        if (entry.repaint.empty() || !entry.Ready()) continue;
+        for (HWND hwnd : entry.repaint) {
+          if (std::find(repaint.begin(), repaint.end(), hwnd) == repaint.end()) repaint.push_back(hwnd);
         }
-        KillTimer(window_, waiter->timer);
-        ready.push_back(std::move(waiter->done));
-        waiter = waiters_.erase(waiter);
+        entry.repaint.clear();
       }
-      waiting_ = !waiters_.empty();
     }
-    if (repaint) EnumThreadWindows(GetCurrentThreadId(), &Service::Repaint, 0);
-    for (auto& done : ready) done();
+    // The frame too, for the menu bar: its items keep their measured sizes, so
+    // repainting it is enough (DrawMenuBar would lay the window's frame out anew).
+    for (HWND hwnd : repaint) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+    // One at a time, looking afresh each time: a waiter's callback may end other waiters.
+    for (;;) {
+      auto ready = std::find_if(waiters_.begin(), waiters_.end(),
+                                [this](ResourceImages::Waiter* waiter) { return AllReady(waiter->names_); });
+      if (ready == waiters_.end()) break;
+      Finish(**ready);
+    }
   }
 
   // A waiter whose time is up goes on without the pictures not yet here.
   void TimedOut(UINT_PTR timer) {
-    KillTimer(window_, timer);
-    std::function<void()> done;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (auto waiter = waiters_.begin(); waiter != waiters_.end(); ++waiter) {
-        if (waiter->timer != timer) continue;
-        done = std::move(waiter->done);
-        waiters_.erase(waiter);
-        break;
-      }
-      waiting_ = !waiters_.empty();
-    }
+    auto found = std::find_if(waiters_.begin(), waiters_.end(),
+                              [timer](ResourceImages::Waiter* waiter) { return waiter->timer_ == timer; });
+    if (found == waiters_.end()) return void(KillTimer(window_.Get(), timer));
+    Finish(**found);
+  }
+
+  void Finish(ResourceImages::Waiter& waiter) {
+    StopWaiting(waiter);
+    auto done = std::move(waiter.done_);
+    waiter.done_ = nullptr;
     if (done) done();
-  }
-
-  // Every one decoded, or failed, with the renderings asked for made. mutex_ held.
-  bool AllReady(const std::vector<std::wstring>& names) const {
-    return std::all_of(names.begin(), names.end(), [this](const std::wstring& name) {
-      auto found = entries_.find(name);
-      return found == entries_.end() || !found->second.queued || found->second.Ready();
-    });
-  }
-
-  // The frame too, for the menu bar: its items keep their measured sizes, so
-  // repainting it is enough (DrawMenuBar would lay the window's frame out anew).
-  static BOOL CALLBACK Repaint(HWND hwnd, LPARAM) {
-    if (IsWindowVisible(hwnd)) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_FRAME);
-    return TRUE;
   }
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     try {
-      if (message == kArrived) {
-        Get().Announced();
+      if (message == kLookAgain && instance) {
+        instance->LookAgain();
         return 0;
       }
-      if (message == WM_TIMER) {
-        Get().TimedOut(wparam);
+      if (message == WM_TIMER && instance) {
+        instance->TimedOut(wparam);
         return 0;
       }
     } catch (...) {
@@ -320,56 +348,68 @@ class Service {
     return DefWindowProcW(hwnd, message, wparam, lparam);
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  // Guarded by mutex_.
-  std::map<std::wstring, Entry> entries_;
-  std::deque<Job> jobs_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  bool announcing_ = false;  // a kArrived is on its way
-  bool repaint_ = false;     // a picture asked for too early has arrived
-  bool waiting_ = false;     // someone waits in WhenReady
-  struct Waiter {
-    std::vector<std::wstring> names;
-    std::function<void()> done;
-    UINT_PTR timer;
-  };
-  std::vector<Waiter> waiters_;
-  // UI thread only.
-  std::thread worker_;
-  HWND window_ = nullptr;
+  std::shared_ptr<Shared> shared_;
+  WorkerThread worker_;
+  OwnedWindow window_;  // message-only: the worker's "look again", the waiters' timers
+  std::vector<ResourceImages::Waiter*> waiters_;
   UINT_PTR next_timer_ = 1;
 };
 
-}  // namespace
+ResourceImagesService* ResourceImagesService::instance = nullptr;
 
-void ResourceImages::Request(const std::wstring& name, SIZE size) { Service::Get().Request(name, size); }
+void ResourceImages::Request(const std::wstring& name, SIZE size) { ResourceImagesService::Get().Request(name, size); }
 
-ResourceImages::Found ResourceImages::Take(const std::wstring& name, SIZE size) { return Service::Get().Take(name, size); }
-
-bool ResourceImages::Idle() { return Service::Get().Idle(); }
-
-void ResourceImages::WhenReady(std::vector<std::wstring> names, DWORD timeout_ms, std::function<void()> done) {
-  Service::Get().WhenReady(std::move(names), timeout_ms, std::move(done));
+void ResourceImages::Forget(const std::wstring& name, SIZE size) {
+  if (ResourceImagesService::instance) ResourceImagesService::instance->Forget(name, size);
 }
 
-void ResourceImages::Shutdown() { Service::Get().Shutdown(); }
+ResourceImages::Found ResourceImages::Take(const std::wstring& name, SIZE size, HWND repaint) {
+  return ResourceImagesService::Get().Take(name, size, repaint);
+}
+
+bool ResourceImages::Idle() {
+  return !ResourceImagesService::instance || ResourceImagesService::instance->Idle();
+}
+
+void ResourceImages::Shutdown() { delete std::exchange(ResourceImagesService::instance, nullptr); }
+
+void ResourceImages::Waiter::Start(std::vector<std::wstring> names, unsigned timeout_ms, std::function<void()> done) {
+  Cancel();
+  names_ = std::move(names);
+  done_ = std::move(done);
+  ResourceImagesService::Get().Wait(*this, timeout_ms);
+}
+
+void ResourceImages::Waiter::Cancel() {
+  if (!done_) return;
+  done_ = nullptr;
+  if (ResourceImagesService::instance) ResourceImagesService::instance->StopWaiting(*this);
+}
 
 void ResourceBitmap::Request(const std::wstring& name, int size) {
+  if (!name_.empty() && !taken_) ResourceImages::Forget(name_, SIZE{size_, size_});
   name_ = name;
   size_ = size;
   bitmap_.Reset();
+  taken_ = false;
   if (!name_.empty()) ResourceImages::Request(name_, SIZE{size_, size_});
 }
 
-HBITMAP ResourceBitmap::Get() const {
-  if (!bitmap_ && !name_.empty()) {
-    ResourceImages::Found found = ResourceImages::Take(name_, SIZE{size_, size_});
+HBITMAP ResourceBitmap::Get(HWND repaint) const {
+  if (taken_ || name_.empty()) return bitmap_.Get();
+  ResourceImages::Found found = ResourceImages::Take(name_, SIZE{size_, size_}, repaint);
+  if (found.failed) {
+    taken_ = true;
+  } else if (found.image) {
+    taken_ = true;
     if (found.rendered) {
       bitmap_ = std::move(found.rendered);
-    } else if (found.image) {
-      bitmap_ = found.image->Render(size_, size_);
+    } else {
+      try {
+        bitmap_ = found.image->Render(size_, size_);
+      } catch (...) {
+        Application::Get().ReportLater(CurrentExceptionText());
+      }
     }
   }
   return bitmap_.Get();

@@ -2,11 +2,14 @@
 // of their own, so that the desktop is built while its pictures are decoded
 // and the UI thread never waits for a decoder. Each is decoded once; where
 // the size it will be drawn at is known in advance, the worker renders it at
-// that size too. Whatever asks for a picture that is not ready yet gets none
-// and is repainted when it arrives: every window of the UI thread is
-// invalidated, frame and menu bar included.
+// that size too, for the one that asked. Whatever asks for a picture that is
+// not ready yet gets none, and the window it names is repainted when the
+// picture is ready: only the windows that asked, never the others.
 //
-// UI thread only, except where said.
+// Readiness is kept in the pictures' own state; the worker's message only
+// says "look again", so a message lost on the way is made good by the next.
+//
+// UI thread only.
 #pragma once
 
 #include <functional>
@@ -23,39 +26,70 @@ namespace ui {
 class ResourceImages {
  public:
   struct Found {
-    std::shared_ptr<const Image> image;  // null while it is being decoded
+    std::shared_ptr<const Image> image;  // null while it is being decoded, or when it cannot be
     OwnedBitmap rendered;                // the worker's rendering at the size asked, if it made one
+    bool failed = false;                 // it cannot be decoded: asking again gives nothing either
   };
 
-  // Starts decoding the picture, unless that is under way or done, and then
-  // rendering it at the size if one is given (empty: no rendering).
+  // Starts decoding the picture, unless that is under way or done, and, with
+  // a size, rendering it at that size for the caller, who then either takes
+  // the rendering (Take with that size) or lets it go (Forget).
   static void Request(const std::wstring& name, SIZE size = SIZE{});
-  // The picture if it is decoded, with the worker's rendering at the size
-  // when one was asked for and no one has taken it yet; otherwise nothing,
-  // and a repaint when it is ready. A picture that cannot be decoded throws
-  // its error once, to the first that asks after it failed.
-  static Found Take(const std::wstring& name, SIZE size = SIZE{});
-  // Runs done on this thread once every picture named is decoded (or has
-  // failed) with the renderings asked for made, or after timeout_ms,
-  // whichever comes first; at once if they are ready already.
-  static void WhenReady(std::vector<std::wstring> names, DWORD timeout_ms, std::function<void()> done);
-  // True when nothing is being decoded or rendered and every picture asked
-  // for too early has been announced.
+  // The caller no longer wants the rendering it asked for: made or not, it is freed.
+  static void Forget(const std::wstring& name, SIZE size);
+  // The picture if it is decoded, with the rendering at the size when the
+  // caller asked for one; otherwise nothing, and `repaint` (when given) is
+  // repainted, frame too, once it is ready. A picture that cannot be decoded
+  // gives nothing, and its error is reported once in the error box, by a
+  // posted message, never in the middle of a paint.
+  static Found Take(const std::wstring& name, SIZE size = SIZE{}, HWND repaint = nullptr);
+  // True when nothing is being decoded or rendered and every window that
+  // asked too early has been repainted.
   static bool Idle();
-  // Stops the worker and forgets every picture (elements keep the ones they hold).
+  // Stops the worker (waiting no longer than WorkerThread's bound) and forgets
+  // every picture; elements keep the ones they hold. Waiters wait no more.
   static void Shutdown();
+
+  // Runs a callback once pictures are ready; its owner's death cancels it.
+  class Waiter {
+   public:
+    Waiter() = default;
+    ~Waiter() { Cancel(); }
+    Waiter(const Waiter&) = delete;
+    Waiter& operator=(const Waiter&) = delete;
+
+    // Runs done on this thread once every picture named is decoded (or has
+    // failed) with the renderings asked for made, or after timeout_ms,
+    // whichever comes first: at once if they are ready already. Replaces an
+    // earlier wait.
+    void Start(std::vector<std::wstring> names, unsigned timeout_ms, std::function<void()> done);
+    void Cancel();
+    bool Waiting() const { return static_cast<bool>(done_); }
+
+   private:
+    friend class ResourceImagesService;
+    std::vector<std::wstring> names_;
+    std::function<void()> done_;
+    UINT_PTR timer_ = 0;
+  };
 };
 
 // A built-in picture drawn at one size, never stretched, so that it stays
 // crisp: asked for at once, taken when it is first drawn.
 class ResourceBitmap {
  public:
+  ResourceBitmap() = default;
+  ~ResourceBitmap() { Request(L"", 0); }
+  ResourceBitmap(const ResourceBitmap&) = delete;
+  ResourceBitmap& operator=(const ResourceBitmap&) = delete;
+
   // The picture of that name at that size; an empty name for none.
   void Request(const std::wstring& name, int size);
-  // Premultiplied 32-bit, or null: none, or not decoded yet.
-  HBITMAP Get() const;
-  // Taken already: what Get gives is what is drawn (it does not look).
-  bool Taken() const { return static_cast<bool>(bitmap_); }
+  // Premultiplied 32-bit, or null: none, or not decoded yet, in which case
+  // `repaint` is repainted when it is. Never throws: it is asked while painting.
+  HBITMAP Get(HWND repaint) const;
+  // What Get gave last, without asking again.
+  HBITMAP Taken() const { return bitmap_.Get(); }
   int Size() const { return name_.empty() ? 0 : size_; }
   bool Empty() const { return name_.empty(); }
 
@@ -63,6 +97,7 @@ class ResourceBitmap {
   std::wstring name_;
   int size_ = 0;
   mutable OwnedBitmap bitmap_;
+  mutable bool taken_ = false;  // the worker's rendering taken, or given up for one of its own
 };
 
 }  // namespace ui

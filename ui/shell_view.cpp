@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/application.h"
 #include "ui/error.h"
 #include "ui/shell_view_internal.h"
 
@@ -220,7 +221,7 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case shell_view::kReportRefusal: {
       std::wstring text = std::move(pending_error_);
       pending_error_.clear();
-      if (!text.empty()) throw Error(text);
+      if (!text.empty()) Application::Get().ShowException(text);
       return 0;
     }
     case shell_view::kOpenRoot:

@@ -38,30 +38,83 @@ TEST_CASE("the program shows the desktop once its first screen's pictures are de
   CHECK(wallpaper);
   CHECK(menu_picture);
   form.reset();
+  ui::Application::Get().ProcessMessages();
+}
+
+// A small window on the desktop that counts its paints, the platform's sign of a repaint.
+struct PaintCounter {
+  explicit PaintCounter(HWND parent) {
+    WNDCLASSW type{};
+    type.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+      if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wparam, lparam);
+      PAINTSTRUCT paint;
+      BeginPaint(hwnd, &paint);
+      EndPaint(hwnd, &paint);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, GetWindowLongPtrW(hwnd, GWLP_USERDATA) + 1);
+      return 0;
+    };
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"TarvelloTestPaintCounter";
+    RegisterClassW(&type);  // fails harmlessly when registered already
+    hwnd = CreateWindowExW(0, type.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, parent, nullptr,
+                           type.hInstance, nullptr);
+    REQUIRE(hwnd);
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    UpdateWindow(hwnd);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  }
+  ~PaintCounter() { DestroyWindow(hwnd); }
+  // Painted since made: once the repaint has been asked for, its paint comes with the next handling of messages.
+  bool Repainted() const {
+    test::Settle();
+    return GetWindowLongPtrW(hwnd, GWLP_USERDATA) > 0;
+  }
+  HWND hwnd = nullptr;
+};
+
+// The worker's "look again" messages, thrown away unread: what a loop that empties the queue does.
+void DiscardArrivals() {
+  HWND announcer = FindWindowExW(HWND_MESSAGE, nullptr, L"TarvelloResourceImages", nullptr);
+  REQUIRE(announcer);
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, announcer, 0, 0, PM_REMOVE)) {
   }
 }
 
-TEST_CASE("built-in pictures come from the worker: early askers get none, then the picture; a missing one is reported once") {
+// Waits for a picture to be decoded without handling any message.
+bool DecodedUnannounced(const wchar_t* name) {
+  for (int tries = 0; tries < 10000; ++tries) {
+    if (ui::ResourceImages::Take(name).image) return true;
+    Sleep(1);
+  }
+  return false;
+}
+
+TEST_CASE("built-in pictures come from the worker: early askers get none and are repainted, renderings go to who asked") {
   test::Desktop desktop;
+  PaintCounter asker(desktop->Handle()), bystander(desktop->Handle());
 
   // Never asked for at this scale: the first look asks for it and gets nothing yet.
-  ui::ResourceImages::Found early = ui::ResourceImages::Take(L"GLYPH_FILE_32", SIZE{32, 32});
+  ui::ResourceImages::Found early = ui::ResourceImages::Take(L"GLYPH_FILE_32", SIZE{32, 32}, asker.hwnd);
   CHECK_FALSE(early.image);
   CHECK_FALSE(early.rendered);
   test::AwaitPictures();
+  CHECK(asker.Repainted());
+  CHECK_FALSE(bystander.Repainted());  // only the windows that asked
   ui::ResourceImages::Found late = ui::ResourceImages::Take(L"GLYPH_FILE_32", SIZE{32, 32});
   REQUIRE(late.image);
   CHECK(late.image->Width() == 32);
 
-  // Asked for with a size: the worker renders it, and the first to take it at that size gets the rendering.
+  // Asked for with a size: the worker renders it, and the one who asked takes the rendering.
   ui::ResourceImages::Request(L"ICON_ALL_32", SIZE{32, 32});
   int ready = 0;
-  ui::ResourceImages::WhenReady({L"ICON_ALL_32"}, 10000, [&] { ++ready; });
+  ui::ResourceImages::Waiter waiter;
+  waiter.Start({L"ICON_ALL_32"}, 10000, [&] { ++ready; });
   REQUIRE(test::PumpUntil([&] { return ready > 0; }));
-  test::Pump(50);
+  test::AwaitPictures();
+  test::Settle();
   CHECK(ready == 1);
+  CHECK_FALSE(waiter.Waiting());
   ui::ResourceImages::Found icon = ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32});
   REQUIRE(icon.rendered);
   BITMAP bitmap{};
@@ -72,20 +125,48 @@ TEST_CASE("built-in pictures come from the worker: early askers get none, then t
   CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).image);
 
   // Ready already: at once.
-  ui::ResourceImages::WhenReady({L"ICON_ALL_32"}, 10000, [&] { ++ready; });
+  waiter.Start({L"ICON_ALL_32"}, 10000, [&] { ++ready; });
   CHECK(ready == 2);
+}
 
-  // A name the program has no picture for: its error once, to the first that asks after it failed.
+TEST_CASE("a lost arrival message holds nothing back: the next picture repaints every early asker, and the pictures go idle") {
+  test::Desktop desktop;
+  PaintCounter first(desktop->Handle()), second(desktop->Handle());
+
+  REQUIRE_FALSE(ui::ResourceImages::Take(L"ICON_CONSOLE_32", SIZE{}, first.hwnd).image);
+  REQUIRE(DecodedUnannounced(L"ICON_CONSOLE_32"));
+  DiscardArrivals();
+  CHECK_FALSE(first.Repainted());
+  DiscardArrivals();
+  CHECK_FALSE(ui::ResourceImages::Idle());  // an asker is still to be told
+
+  REQUIRE_FALSE(ui::ResourceImages::Take(L"ICON_POWER_32", SIZE{}, second.hwnd).image);
+  test::AwaitPictures();
+  CHECK(first.Repainted());
+  CHECK(second.Repainted());
+  CHECK(ui::ResourceImages::Idle());
+}
+
+TEST_CASE("a built-in picture that cannot be decoded is reported once, after the paint that asked, never thrown into it") {
+  test::Desktop desktop;
+  test::DialogWatcher watcher(desktop->Handle());
   ui::ResourceImages::Request(L"NO_SUCH_PICTURE");
   test::AwaitPictures();
-  std::wstring error;
-  try {
-    ui::ResourceImages::Take(L"NO_SUCH_PICTURE");
-  } catch (const ui::Error& failure) {
-    error = failure.Message();
-  }
-  CHECK(error.find(L"NO_SUCH_PICTURE") != std::wstring::npos);
-  CHECK_FALSE(ui::ResourceImages::Take(L"NO_SUCH_PICTURE").image);  // no second error box
+  ui::ResourceImages::Found missing;
+  CHECK_NOTHROW(missing = ui::ResourceImages::Take(L"NO_SUCH_PICTURE"));
+  CHECK(missing.failed);
+  CHECK_FALSE(missing.image);
+  CHECK(watcher.Seen().empty());  // not yet: the asker is still at work
+  REQUIRE(test::PumpUntil([&] { return !watcher.Seen().empty(); }, 10000));
+  REQUIRE(watcher.Seen().size() == 1);
+  CHECK(watcher.Seen()[0].caption == L"Tarvello Alfa 0.5");
+  std::wstring text;
+  for (const std::wstring& line : watcher.Seen()[0].texts) text += line;
+  CHECK(text.find(L"NO_SUCH_PICTURE") != std::wstring::npos);
+
+  CHECK(ui::ResourceImages::Take(L"NO_SUCH_PICTURE").failed);
+  test::Settle();
+  CHECK(watcher.Seen().size() == 1);  // no second error box
 }
 
 TEST_CASE("a failure escaping a handler shows the default error box, and the desktop goes on") {

@@ -51,10 +51,9 @@ void AwaitPictures() { REQUIRE(PumpUntil([] { return ui::ResourceImages::Idle();
 
 Desktop::~Desktop() {
   form.reset();
-  // Drop whatever the closed desktop left queued, a quit request included.
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-  }
+  // Handle whatever the closed desktop left queued: a message thrown away
+  // unread could be one a later test waits for.
+  ui::Application::Get().ProcessMessages();
 }
 
 void Pump(int milliseconds) {
