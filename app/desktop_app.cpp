@@ -36,13 +36,16 @@ void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown) {
   form.ShowFormWhenReady(std::move(names), kLongestHiddenMs, std::move(shown));
 }
 
-int RunDesktop() {
+int RunDesktop(const std::function<void(TForm1&)>& shown) {
   std::unique_ptr<TForm1> form = StartDesktop();
   if (!form) {
     StopDesktop();
     return 1;
   }
-  ShowDesktopWhenReady(*form);
+  TForm1& desktop = *form;
+  ShowDesktopWhenReady(desktop, [&] {
+    if (shown) shown(desktop);
+  });
   int exit_code = ui::Application::Get().Run();
   form.reset();
   StopDesktop();

@@ -22,7 +22,8 @@ void StopDesktop();
 // shown, if given, runs right after.
 inline constexpr unsigned kLongestHiddenMs = 1000;
 void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown = {});
-// The whole program: start, show the desktop, run the loop, end.
-int RunDesktop();
+// The whole program: start, show the desktop, run the loop, end. shown, if
+// given, runs once the desktop is on screen.
+int RunDesktop(const std::function<void(TForm1&)>& shown = {});
 
 }  // namespace app

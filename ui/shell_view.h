@@ -42,6 +42,8 @@ class ShellView : public WinControl {
 
   // The list view that shows the items.
   HWND ListHandle() const { return list_; }
+  // Items of the folder shown whose icons are still being looked for.
+  size_t IconsToFind() const { return fetcher_ ? fetcher_->Remaining() : 0; }
   // The shown folder's parsing name: a file-system path, or the shell's own name for a virtual folder.
   std::wstring FolderName() const;
   // The items' names as shown, in view order.

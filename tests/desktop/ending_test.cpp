@@ -1,0 +1,160 @@
+// The program ends at once when its desktop closes, whatever its workers are
+// doing: the real program's run, in a process of its own, measured from outside.
+#include <doctest/doctest.h>
+
+#include <wincodec.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/desktop_app.h"
+#include "test_support.h"
+#include "ui/application.h"
+
+namespace {
+
+constexpr wchar_t kPictureVariable[] = L"TARVELLO_TEST_PICTURE";
+constexpr wchar_t kFolderVariable[] = L"TARVELLO_TEST_FOLDER";
+constexpr wchar_t kClosingEvent[] = L"TarvelloTestDesktopClosing";
+
+std::wstring Variable(const wchar_t* name) {
+  wchar_t value[MAX_PATH * 2] = {};
+  GetEnvironmentVariableW(name, value, static_cast<DWORD>(std::size(value)));
+  return value;
+}
+
+// The child's desktop, for the timer that waits until its workers are busy.
+TForm1* busy_desktop = nullptr;
+
+// Once the folder is listed and its icons are still coming, a picture starts
+// decoding and "Вийти з системи" is chosen, as a user would.
+void CALLBACK CloseWhenBusy(HWND, UINT, UINT_PTR timer, DWORD) {
+  TForm1& form = *busy_desktop;
+  size_t icons = form.ShellListView2->IconsToFind();
+  if (icons == 0) return;
+  KillTimer(nullptr, timer);
+  form.PreviewBackground(Variable(kPictureVariable));
+  std::printf("closing with %u icons to find and a picture %s\n", static_cast<unsigned>(icons),
+              form.Image6->Loading() ? "decoding" : "done");
+  std::fflush(stdout);
+  PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.N4->Command(), 0), 0);
+  HANDLE closing = OpenEventW(EVENT_MODIFY_STATE, FALSE, kClosingEvent);
+  if (closing) {
+    SetEvent(closing);
+    CloseHandle(closing);
+  }
+}
+
+void WriteLargeJpeg(const std::wstring& path, UINT width, UINT height) {
+  ui::Application::Get().Initialize();  // COM on this thread
+  ui::ComPtr<IWICImagingFactory> factory;
+  REQUIRE(SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))));
+  ui::ComPtr<IWICStream> stream;
+  REQUIRE(SUCCEEDED(factory->CreateStream(&stream)));
+  REQUIRE(SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)));
+  ui::ComPtr<IWICBitmapEncoder> encoder;
+  REQUIRE(SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)));
+  REQUIRE(SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)));
+  ui::ComPtr<IWICBitmapFrameEncode> frame;
+  REQUIRE(SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)));
+  REQUIRE(SUCCEEDED(frame->Initialize(nullptr)));
+  REQUIRE(SUCCEEDED(frame->SetSize(width, height)));
+  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  REQUIRE(SUCCEEDED(frame->SetPixelFormat(&format)));
+  UINT stride = (width * 3 + 3) & ~3u;
+  std::string row(stride, '\0');
+  for (UINT y = 0; y < height; ++y) {
+    for (UINT x = 0; x < width; ++x) {
+      row[x * 3] = static_cast<char>(x * 7 + y);
+      row[x * 3 + 1] = static_cast<char>(y * 3);
+      row[x * 3 + 2] = static_cast<char>(x ^ y);
+    }
+    REQUIRE(SUCCEEDED(frame->WritePixels(1, stride, stride, reinterpret_cast<BYTE*>(row.data()))));
+  }
+  REQUIRE(SUCCEEDED(frame->Commit()));
+  REQUIRE(SUCCEEDED(encoder->Commit()));
+}
+
+HWND ChildDesktop(DWORD process) {
+  for (HWND hwnd = FindWindowExW(nullptr, nullptr, L"TarvelloForm", nullptr); hwnd;
+       hwnd = FindWindowExW(nullptr, hwnd, L"TarvelloForm", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner == process) return hwnd;
+  }
+  return nullptr;
+}
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+}  // namespace
+
+namespace test {
+
+// The child: the program's own run, ended from the menu with every worker busy.
+int EndWhileBusy() {
+  return app::RunDesktop([](TForm1& form) {
+    busy_desktop = &form;
+    form.ShellListView2->SetRoot(Variable(kFolderVariable));
+    form.ShowFileManager();
+    form.ShowBackground();
+    SetTimer(nullptr, 0, 10, &CloseWhenBusy);
+  });
+}
+
+}  // namespace test
+
+TEST_SUITE("ending") {
+
+TEST_CASE("closing the desktop ends the process at once, with a picture decoding and a large folder's icons coming") {
+  static test::TempDirectory folder{L"tarvello-ending"};
+  for (int i = 0; i < 10000; ++i) folder.Add(L"item-" + std::to_wstring(i) + (i % 2 ? L".txt" : L".tarvello-none"), "");
+  std::wstring picture = folder.Path() + L"\\..\\tarvello-ending-large.jpg";
+  WriteLargeJpeg(picture, 6000, 4000);
+  SetEnvironmentVariableW(kPictureVariable, picture.c_str());
+  SetEnvironmentVariableW(kFolderVariable, folder.Path().c_str());
+
+  HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, kClosingEvent);
+  REQUIRE(closing);
+  wchar_t program[MAX_PATH];
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(program) + L"\" --end-while-busy";
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION child{};
+  REQUIRE(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+  CloseHandle(child.hThread);
+
+  // Until the child has asked to close, then until its desktop has left the screen.
+  HANDLE started[] = {closing, child.hProcess};
+  REQUIRE(WaitForMultipleObjects(2, started, FALSE, 120000) == WAIT_OBJECT_0);
+  HWND desktop = nullptr;
+  for (int tries = 0; tries < 100000 && !desktop; ++tries) {
+    desktop = ChildDesktop(child.dwProcessId);
+    if (!desktop && WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0) break;
+    if (!desktop) Sleep(1);
+  }
+  REQUIRE(desktop);
+  while (IsWindow(desktop) && WaitForSingleObject(child.hProcess, 1) == WAIT_TIMEOUT) {
+  }
+  LARGE_INTEGER gone, ended;
+  QueryPerformanceCounter(&gone);
+  REQUIRE(WaitForSingleObject(child.hProcess, 30000) == WAIT_OBJECT_0);
+  QueryPerformanceCounter(&ended);
+  DWORD code = 1;
+  GetExitCodeProcess(child.hProcess, &code);
+  CloseHandle(child.hProcess);
+  CloseHandle(closing);
+  DeleteFileW(picture.c_str());
+
+  double after = Seconds(gone, ended);
+  MESSAGE("the process ended " << after << " s after its desktop left the screen");
+  CHECK(code == 0);
+  // A join behind a decoder or the shell, or a window left for the platform to clean up, takes seconds.
+  CHECK(after < 1.0);
+}
+
+}  // TEST_SUITE
