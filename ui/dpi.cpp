@@ -91,7 +91,7 @@ std::vector<int> BitmapFaceHeights(const std::wstring& face, BYTE charset) {
   return heights;
 }
 
-FontChoice ChooseFont(const std::wstring& face, int height_at_96, int dpi, BYTE charset) {
+FontChoice ChooseCrispFont(const std::wstring& face, int height_at_96, int dpi, BYTE charset) {
   int wanted = ScaleFrom96(height_at_96, dpi);
   // At 96 dpi the layout is the one the window was drawn for, pixel for pixel.
   if (dpi == 96) return {face, wanted};

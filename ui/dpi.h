@@ -17,8 +17,6 @@ int SystemDpi();
 
 // A value given at 96 dpi, at another scale, rounded.
 inline int ScaleFrom96(int value, int dpi) { return MulDiv(value, dpi, 96); }
-// A value in pixels at a scale, back in 96-dpi units, rounded.
-inline int ScaleTo96(int value, int dpi) { return MulDiv(value, 96, dpi); }
 
 // The face and character height that draw a font given at 96 dpi crisply
 // at a scale. A bitmap face keeps its own sizes; where it has none within a
@@ -27,7 +25,7 @@ struct FontChoice {
   std::wstring face;
   int height = 0;  // character height in pixels
 };
-FontChoice ChooseFont(const std::wstring& face, int height_at_96, int dpi, BYTE charset);
+FontChoice ChooseCrispFont(const std::wstring& face, int height_at_96, int dpi, BYTE charset);
 
 // The character heights a bitmap face has in a character set; none for a
 // scalable face or one that is not installed.

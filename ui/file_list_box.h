@@ -66,7 +66,7 @@ class FileListBox : public WinControl {
   bool loaded_ = false;
   std::wstring program_glyph_;
   std::wstring file_glyph_;
-  int item_height_ = 16;  // at 96 dpi
+  int item_height_ = 0;  // at 96 dpi, from CreateArgs
   ResourceBitmap program_bitmap_;
   ResourceBitmap file_bitmap_;
   int glyph_size_ = 16;

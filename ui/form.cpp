@@ -172,7 +172,7 @@ HFONT Form::FontFor(const FontSpec& wanted) {
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.Get();
   BYTE charset = cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET;
-  FontChoice choice = ChooseFont(std::get<0>(key), wanted.height, dpi_, charset);
+  FontChoice choice = ChooseCrispFont(std::get<0>(key), wanted.height, dpi_, charset);
   const std::wstring& face = choice.face;
   LOGFONTW font{};
   font.lfHeight = -choice.height;  // character height, without internal leading

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/dpi.h"
 #include "ui/handles.h"
 #include "ui/resource_images.h"
 
@@ -52,7 +53,7 @@ class Form : public WinControl {
 
   // The display's pixels per inch; places and fonts are given at 96.
   int Dpi() const { return dpi_; }
-  int Scaled(int value) const { return MulDiv(value, dpi_, 96); }
+  int Scaled(int value) const { return ScaleFrom96(value, dpi_); }
   int Unscaled(int value) const { return MulDiv(value, 96, dpi_); }
   RECT Scaled(const Place& place) const;
   // One font per face, height and character set, owned by the form; at a

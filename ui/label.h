@@ -33,7 +33,7 @@ class Label : public GraphicControl {
   SIZE TextSize() const;
 
   std::wstring text_;
-  COLORREF color_ = GetSysColor(COLOR_WINDOWTEXT);
+  COLORREF color_{};  // from CreateArgs
 };
 
 }  // namespace ui

@@ -46,8 +46,8 @@ class Panel : public WinControl {
   bool ContextMenu(HWND clicked, LPARAM screen_point);
 
   OwnedBrush brush_;
-  COLORREF color_ = GetSysColor(COLOR_BTNFACE);
-  Bevel bevel_ = Bevel::Raised;
+  COLORREF color_{};  // from CreateArgs
+  Bevel bevel_{};
   // The element that holds the mouse while the left button is down, or the
   // panel itself (null with left_down_ set).
   GraphicControl* captured_ = nullptr;
