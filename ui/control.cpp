@@ -122,6 +122,7 @@ WinControl::~WinControl() { Destroy(); }
 void WinControl::Destroy() {
   HWND hwnd = hwnd_;
   if (!hwnd) return;
+  OnDestroying();
   // Detached first: the window's last messages must not reach an object
   // whose derived parts may already be gone.
   Detach();
@@ -260,6 +261,13 @@ LRESULT CALLBACK WinControl::StockSubclassProc(HWND, UINT message, WPARAM wparam
 // The boundary between the platform and the program: nothing thrown by a
 // handler goes back through the platform's frames.
 LRESULT WinControl::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) {
+    try {
+      OnDestroying();
+    } catch (...) {
+      Application::Get().HandleException();
+    }
+  }
   if (message == WM_NCDESTROY) {
     LRESULT result = DefaultHandling(message, wparam, lparam);
     Detach();

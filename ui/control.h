@@ -122,8 +122,10 @@ class WinControl : public Control {
   HWND Handle() const { return hwnd_; }
   static WinControl* FromHandle(HWND hwnd);
 
-  // Stops the window's messages reaching this object, then destroys the
-  // window (and with it every child window). Safe to call more than once.
+  // Lets the object let go of its window (OnDestroying), stops the window's
+  // messages reaching it, then destroys the window (and with it every child
+  // window). Safe to call more than once. A derived class whose OnDestroying
+  // matters calls it from its own destructor, while its parts are alive.
   void Destroy();
 
   const std::vector<Control*>& Children() const { return children_; }
@@ -157,6 +159,9 @@ class WinControl : public Control {
   virtual bool OnDrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
   // The control has come on screen: it and every parent are visible now.
   virtual void OnShowing() {}
+  // The window is about to go, whether the object or the platform (a parent's
+  // end) destroys it: the one place to let go of what depends on it.
+  virtual void OnDestroying() {}
 
   void ApplyBounds(const RECT& old_bounds) override;
   void ApplyVisible() override;

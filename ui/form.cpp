@@ -75,15 +75,13 @@ bool IgnoredSystemCommand(WPARAM command, LPARAM lparam) {
 Form::Form(std::wstring name) : WinControl(std::move(name)) {}
 
 Form::~Form() {
-  destroying_ = true;
   if (Application::Get().MainForm() == this) Application::Get().SetMainForm(nullptr);
   Destroy();
 }
 
-void Form::Destroy() {
+void Form::OnDestroying() {
   // The menu belongs to its component, not to the window being destroyed.
-  if (Handle()) ::SetMenu(Handle(), nullptr);
-  WinControl::Destroy();
+  ::SetMenu(Handle(), nullptr);
 }
 
 void Form::Create(const CreateArgs& args) {
@@ -291,12 +289,10 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (IgnoredSystemCommand(wparam, lparam)) return 0;
       break;
     case WM_CLOSE:
+      // Closing the main form ends the application's loop.
+      if (Application::Get().MainForm() == this) Application::Get().Terminate();
       DestroyWindow(Handle());
       return 0;
-    case WM_DESTROY:
-      ::SetMenu(Handle(), nullptr);
-      if (!destroying_ && Application::Get().MainForm() == this) Application::Get().Terminate();
-      break;
   }
   return WinControl::HandleMessage(message, wparam, lparam);
 }

@@ -37,9 +37,6 @@ class Form : public WinControl {
   // never appears without them, or after timeout_ms at most; shown, if
   // given, runs right after. The form's end cancels it.
   void ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown = {});
-  // Destroys the window and every child window while all the form's
-  // components are still alive; the owner calls it before its members die.
-  void Destroy();
   // Closes the window; closing the main form ends the application's loop.
   void Close();
 
@@ -75,6 +72,7 @@ class Form : public WinControl {
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void OnDestroying() override;
 
  private:
   void FitWorkArea(const RECT* on_monitor = nullptr);
@@ -89,7 +87,6 @@ class Form : public WinControl {
   HWND last_focus_ = nullptr;
   int dpi_ = 96;
   bool fill_work_area_ = false;
-  bool destroying_ = false;
   bool rescaling_ = false;
   ResourceImages::Waiter show_when_ready_;
 };

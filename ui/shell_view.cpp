@@ -239,13 +239,14 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       if (list_) MoveWindow(list_, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
       break;
-    case WM_DESTROY:
-      // The worker is stopped while the window it posts to still exists.
-      fetcher_.reset();
-      list_ = nullptr;
-      break;
   }
   return WinControl::HandleMessage(message, wparam, lparam);
+}
+
+// The worker is stopped while the window it posts to still exists.
+void ShellView::OnDestroying() {
+  fetcher_.reset();
+  list_ = nullptr;
 }
 
 }  // namespace ui

@@ -38,6 +38,7 @@ class ShellView : public WinControl {
   };
 
   using WinControl::WinControl;
+  ~ShellView() override { Destroy(); }
   void Create(WinControl& parent, const CreateArgs& args);
 
   // The list view that shows the items.
@@ -63,6 +64,7 @@ class ShellView : public WinControl {
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   void OnShowing() override;
+  void OnDestroying() override;
 
  private:
   struct Item {
