@@ -38,9 +38,7 @@ TEST_CASE("the program shows the desktop once its first screen's pictures are de
   CHECK(wallpaper);
   CHECK(menu_picture);
   form.reset();
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-  }
+  test::Settle();  // what the closed desktop left queued is handled, never dropped
 }
 
 TEST_CASE("built-in pictures come from the worker: early askers get none, then the picture; a missing one is reported once") {
@@ -128,7 +126,7 @@ TEST_CASE("the wallpaper receives pointer moves and releases by hit-testing, and
     events.push_back({'u', x, y});
   };
   form.ShowConsole();  // an inner window to release over
-  test::Pump();
+  test::Settle();
 
   SUBCASE("moves in the wallpaper's own coordinates") {
     test::MoveMouse(test::ScreenPoint(*form.Image3, 500, 450));

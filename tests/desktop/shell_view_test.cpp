@@ -85,7 +85,7 @@ int IndexOf(const ui::ShellView& view, const std::wstring& name) {
 // Screen point at the middle of an item's icon, scrolled into sight first.
 POINT ItemPoint(const ui::ShellView& view, int index) {
   ListView_EnsureVisible(view.ListHandle(), index, FALSE);
-  test::Pump(30);
+  test::Settle();
   RECT icon{};
   REQUIRE(ListView_GetItemRect(view.ListHandle(), index, &icon, LVIR_ICON));
   return test::ScreenPoint(view.ListHandle(), (icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
@@ -317,7 +317,7 @@ TEST_CASE("a right click on an item opens the shell's own context menu for it") 
   test::DialogWatcher watcher(form.Handle());
   RightClick(ItemPoint(view, IndexOf(view, kFileA)));
   REQUIRE(test::PumpUntil([&] { return !watcher.Seen().empty(); }));
-  test::Pump(100);
+  test::Settle();
 
   CHECK(watcher.Seen()[0].window_class == L"#32768");
   CHECK(spy.seen);
@@ -384,7 +384,7 @@ TEST_CASE("F5 reads the shown folder again and keeps the selection") {
   test::Click(ItemPoint(view, IndexOf(view, kFileC)));
   test::PressKey(VK_F5);
   CHECK(test::PumpUntil([&] { return IndexOf(view, added) >= 0; }));
-  test::Pump(100);
+  test::Settle();
   CHECK(watcher.Seen().empty());
   int selected = ListView_GetNextItem(view.ListHandle(), -1, LVNI_SELECTED);
   CHECK(selected == IndexOf(view, kFileC));
@@ -486,8 +486,8 @@ TEST_CASE("a folder of many files lists every item in order, its icons come in, 
     }
 
     // Typing the start of a name goes to the first item that has it.
+    // No key has reached the list yet, so the first one typed starts a new search.
     test::Click(ItemPoint(view, 0));
-    test::Pump(600);  // past the list view's pause that starts a new search
     test::TypeText(L"item-00150");
     CHECK(test::PumpUntil([&] {
       return ListView_GetNextItem(view.ListHandle(), -1, LVNI_FOCUSED) == 150;
