@@ -69,7 +69,7 @@ long AccessibleChildCount(HWND hwnd) {
 bool PaintsItsText(HWND hwnd) {
   auto redraw = [&] {
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    test::Pump(60);
+    test::Settle();
   };
   redraw();
   test::ScreenPixels with_text(test::ScreenRect(hwnd));

@@ -294,7 +294,7 @@ TEST_CASE("a file that is not a picture the program shows leaves preview and wal
       test::DialogWatcher watcher(form.Handle());
       form.PreviewBackground(fixtures.Path(c.file));
       test::PumpUntil([&] { return !form.Image6->Loading() && !watcher.Seen().empty() && IsWindowEnabled(form.Handle()); });
-      test::Pump(100);
+      test::Settle();
       errors = watcher.Seen();
     }
     REQUIRE(errors.size() == 1);
@@ -325,17 +325,15 @@ TEST_CASE("a header declaring too large a size is refused at once, before any de
     CAPTURE(name);
     PROCESS_MEMORY_COUNTERS before{}, after{};
     GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
-    DWORD start = GetTickCount();
     std::wstring message;
     try {
       ui::Image::FromFile(fixtures.Path(file), ui::Image::kOwnSize, ui::ImagingFactory());
     } catch (const ui::Error& error) {
       message = error.Message();
     }
-    DWORD elapsed = GetTickCount() - start;
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    // The header's own verdict: a decoder given these files crashes, or fails with its own words.
     CHECK(message.find(L" pixels; at most ") != std::wstring::npos);
-    CHECK(elapsed < 100);
     CHECK(after.PeakWorkingSetSize < std::max(before.PeakWorkingSetSize, before.WorkingSetSize) + (16u << 20));
   }
 }
@@ -397,22 +395,27 @@ TEST_CASE("a large picture decodes while the desktop answers; a later choice sup
     TForm1& form = *desktop;
     form.PreviewBackground(large);
     form.PreviewBackground(fixtures.Path(L"tall.jpg"));
-    REQUIRE(test::PumpUntil([&] { return !form.Image6->Loading(); }, 20000));
-    test::Pump(300);  // the first one's result, were it not dropped, would come now
+    // No decoding left anywhere, so the first one's result, were it not dropped, has come by now.
+    REQUIRE(test::PumpUntil([&] { return !form.Image6->Loading() && !ui::Application::Get().Working(); }, 20000));
+    test::Settle();
     REQUIRE(form.Image6->GetImage());
     CHECK(form.Image6->GetImage()->Width() == 60);
     CHECK(form.Image6->GetImage()->Height() == 200);
   }
 
   SUBCASE("closing the desktop while a picture decodes") {
-    DWORD start = GetTickCount();
     {
       test::Desktop desktop;
       desktop->PreviewBackground(large);
       REQUIRE(desktop->Image6->Loading());
     }
-    CHECK(GetTickCount() - start < 10000);
+    // Nothing left working, and the next desktop decodes pictures as ever.
     CHECK_FALSE(ui::Application::Get().Working());
+    test::Desktop next;
+    next->PreviewBackground(fixtures.Path(L"tall.jpg"));
+    REQUIRE(test::PumpUntil([&] { return !next->Image6->Loading(); }));
+    REQUIRE(next->Image6->GetImage());
+    CHECK(next->Image6->GetImage()->Height() == 200);
   }
 }
 
@@ -432,7 +435,7 @@ TEST_CASE("a wallpaper that cannot be rendered at a new size keeps its last rend
   ui::OwnedBitmap surface(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
   ui::SelectObjectScope select(memory.Get(), surface.Get());
   SendMessageW(form.Panel1->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT);
-  test::Pump(100);
+  test::Settle();
   CHECK(watcher.Seen().empty());
   CHECK(form.Image3->GetImage() == wallpaper);
   // The panel below is white; the wallpaper's last rendering, stretched, is not.

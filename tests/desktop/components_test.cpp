@@ -38,7 +38,7 @@ TEST_CASE("the program shows the desktop once its first screen's pictures are de
   CHECK(wallpaper);
   CHECK(menu_picture);
   form.reset();
-  ui::Application::Get().ProcessMessages();
+  test::Settle();  // what the closed desktop left queued is handled, never dropped
 }
 
 // A small window on the desktop that counts its paints, the platform's sign of a repaint.
@@ -209,7 +209,7 @@ TEST_CASE("the wallpaper receives pointer moves and releases by hit-testing, and
     events.push_back({'u', x, y});
   };
   form.ShowConsole();  // an inner window to release over
-  test::Pump();
+  test::Settle();
 
   SUBCASE("moves in the wallpaper's own coordinates") {
     test::MoveMouse(test::ScreenPoint(*form.Image3, 500, 450));

@@ -167,6 +167,14 @@ int WindowAwareness(HWND hwnd) {
   return context_of && awareness_of ? awareness_of(context_of(hwnd)) : -1;
 }
 
+// As the platform tells the window of a new scale; returns once the pictures
+// asked for at their new sizes have arrived and everything has been redrawn.
+void ChangeScale(TForm1& form, int dpi, RECT* suggested = nullptr) {
+  SendMessageW(form.Handle(), kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(suggested));
+  test::AwaitPictures();
+  test::Settle();
+}
+
 int ExpectedDpi() {
   const char* expected = std::getenv("TARVELLO_EXPECT_DPI");
   return expected ? std::atoi(expected) : ui::SystemDpi();
@@ -198,13 +206,13 @@ TEST_CASE("places, sizes, fonts, rows and pictures follow the scale, at start an
   for (int dpi : {start == 192 ? 120 : 192, start == 144 ? 96 : 144}) {
     // The suggested rectangle is where the platform would put a window; the desktop fills its work area instead.
     RECT suggested{10, 10, 400, 300};
-    SendMessageW(form.Handle(), kDpiChanged, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    ChangeScale(form, dpi, &suggested);
     CheckLayout(form, dpi);
     GetWindowRect(form.Handle(), &window);
     CHECK(window == area);
   }
   // Back at the first scale, pixel for pixel as before.
-  SendMessageW(form.Handle(), kDpiChanged, MAKEWPARAM(start, start), 0);
+  ChangeScale(form, start);
   CheckLayout(form, start);
   const RECT after[] = {form.Panel2->BoundsRect(), form.Memo1->BoundsRect(), form.Label1->BoundsRect(),
                         form.Button2->BoundsRect()};
@@ -229,11 +237,11 @@ TEST_CASE("a window moved from the wallpaper keeps its place across a change of 
   CHECK(moved.top == form.Unscaled(at.y - 1));
 
   int other = start == 192 ? 96 : 192;
-  SendMessageW(form.Handle(), kDpiChanged, MAKEWPARAM(other, other), 0);
+  ChangeScale(form, other);
   CHECK(std::abs(form.Panel2->Left() - Scale(moved.left, other)) <= 1);
   CHECK(std::abs(form.Panel2->Top() - Scale(moved.top, other)) <= 1);
   CHECK(std::abs(form.Panel2->Width() - Scale(289, other)) <= 1);
-  SendMessageW(form.Handle(), kDpiChanged, MAKEWPARAM(start, start), 0);
+  ChangeScale(form, start);
   CHECK(std::abs(form.Panel2->Left() - (at.x - 1)) <= 1);
   CHECK(std::abs(form.Panel2->Top() - (at.y - 1)) <= 1);
 

@@ -214,7 +214,7 @@ TEST_CASE("pictures: the wallpaper stretched, title strips scaled down at the to
 
   // What reaches the screen: night-blue wallpaper, and a strip running from blue to yellow.
   form.ShowFileManager();
-  test::Pump(100);
+  test::Settle();
   HDC screen = GetDC(nullptr);
   POINT sky = test::ScreenPoint(*form.Image3, 700, 300);
   COLORREF sky_colour = GetPixel(screen, sky.x, sky.y);

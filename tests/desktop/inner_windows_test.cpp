@@ -60,7 +60,6 @@ TEST_CASE("every show and hide path, through the real menu commands, buttons and
     std::string what = step.what;
     CAPTURE(what);
     step.act();
-    test::Pump();
     CHECK(VisibilityOf(form) == step.after);
   }
   // Showing and hiding never moved a window.

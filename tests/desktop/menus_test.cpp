@@ -81,14 +81,19 @@ bool ShowsOverBackground(const test::ScreenPixels& shot, const std::vector<RGBQU
 struct OpenMenuReader {
   HWND form;
   HMENU menu;
-  int ticks = 0;
+  bool painted = false;
   std::vector<test::ScreenPixels> items;
   static inline OpenMenuReader* active = nullptr;
 
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
     OpenMenuReader& self = *active;
     HWND shown = FindWindowW(L"#32768", nullptr);
-    if (!shown || !IsWindowVisible(shown) || !self.items.empty() || ++self.ticks < 3) return;
+    if (!shown || !IsWindowVisible(shown) || !self.items.empty()) return;
+    // Painted at one tick; read at the next, as the menu's loop has gone idle
+    // in between, and an idle thread's drawing has reached the screen.
+    bool was_painted = self.painted;
+    self.painted = !GetUpdateRect(shown, nullptr, FALSE);
+    if (!was_painted || !self.painted) return;
     for (int position = 0; position < GetMenuItemCount(self.menu); ++position) {
       RECT rect{};
       GetMenuItemRect(self.form, self.menu, position, &rect);
@@ -157,13 +162,17 @@ TEST_CASE("menu pictures keep their transparency on screen, in the bar and in th
   KillTimer(nullptr, timer);
   OpenMenuReader::active = nullptr;
   REQUIRE(reader.items.size() == 4);
-  const ui::MenuItem* items[] = {form.N2, form.N3, form.N5, form.N4};
+  struct Row {
+    const ui::MenuItem* item;
+    bool has_picture;
+  };
+  const Row rows[] = {{form.N2, true}, {form.N3, true}, {form.N5, false}, {form.N4, true}};
   for (int position = 0; position < 4; ++position) {
     CAPTURE(position);
     REQUIRE(reader.items[position].Width() > 16);
-    if (items[position]->Bitmap()) {
-      CHECK(ShowsOverBackground(reader.items[position], Picture(items[position]->Bitmap())));
-    }
+    const Row& row = rows[position];
+    REQUIRE((row.item->Bitmap() != nullptr) == row.has_picture);
+    if (row.has_picture) CHECK(ShowsOverBackground(reader.items[position], Picture(row.item->Bitmap())));
   }
   // The item without a picture shows none of the others'.
   CHECK_FALSE(ShowsOverBackground(reader.items[2], Picture(form.N2->Bitmap())));
@@ -185,16 +194,14 @@ TEST_CASE("the desktop has no system menu: Alt+Space opens nothing, and nothing 
   // With the focus on the desktop itself, then in the console's command line.
   test::Click(test::ScreenPoint(*form.Image3, 600, 400));
   test::PressKey(VK_SPACE, {VK_MENU});
-  test::Pump(200);
   test::ChooseMenuItem(form, *form.N3);
   REQUIRE(GetFocus() == form.pt1->Handle());
   test::PressKey(VK_SPACE, {VK_MENU});
-  test::Pump(200);
   CHECK(watcher.Seen().empty());
   CHECK(form.pt1->Text().empty());
   for (WPARAM command : {SC_MINIMIZE, SC_MAXIMIZE}) {
     SendMessageW(form.Handle(), WM_SYSCOMMAND, command, 0);
-    test::Pump();
+    test::Settle();
   }
   CHECK_FALSE(IsIconic(form.Handle()));
   CHECK(IsWindowVisible(form.Handle()));

@@ -75,7 +75,10 @@ void Run(const Options& options) {
   form.pt1->SetFocus();
   SetWindowTextW(form.pt1->Handle(), L"st explore");
   SendMessageW(form.pt1->Handle(), EM_SETSEL, 10, 10);
-  test::Pump(200);  // let everything paint
+  // The file manager's icons come from a worker, each after its type's.
+  const std::map<std::wstring, int> icons = test::DesktopIcons();
+  REQUIRE(test::PumpUntil([&] { return test::ShowsOwnIcons(*form.ShellListView2, icons); }));
+  test::Settle();  // everything painted
   std::puts("ready");
   std::fflush(stdout);
   test::Pump(options.hold_ms);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "screen_pixels.h"
 #include "test_support.h"
 #include "ui/application.h"
 #include "ui/error.h"
@@ -85,7 +86,7 @@ int IndexOf(const ui::ShellView& view, const std::wstring& name) {
 // Screen point at the middle of an item's icon, scrolled into sight first.
 POINT ItemPoint(const ui::ShellView& view, int index) {
   ListView_EnsureVisible(view.ListHandle(), index, FALSE);
-  test::Pump(30);
+  test::Settle();
   RECT icon{};
   REQUIRE(ListView_GetItemRect(view.ListHandle(), index, &icon, LVIR_ICON));
   return test::ScreenPoint(view.ListHandle(), (icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
@@ -218,6 +219,21 @@ TEST_CASE("the Desktop's items, in the file manager, in large icons with the sys
   CHECK(ImageOf(view, a) != ImageOf(view, b));
 }
 
+TEST_CASE("icons found after the items were first drawn reach the screen") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  ui::ShellView& view = ViewOf(form);
+  OpenFileManager(form);  // drawn at once, each item with its type's icon
+  const std::map<std::wstring, int> own = test::DesktopIcons();
+  REQUIRE(test::PumpUntil([&] { return test::ShowsOwnIcons(view, own); }));
+  test::Settle();
+  const RECT list = test::ScreenRect(view.ListHandle());
+  const test::ScreenPixels shown(list);
+  RedrawWindow(view.ListHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  test::Settle();
+  CHECK(test::ScreenPixels(list) == shown);  // a full repaint draws nothing new
+}
+
 TEST_CASE("a double-click opens a folder in the view, or has the shell open a file; the folder stays across hiding and showing") {
   DesktopFixture fixture;
   test::Desktop desktop;
@@ -317,7 +333,7 @@ TEST_CASE("a right click on an item opens the shell's own context menu for it") 
   test::DialogWatcher watcher(form.Handle());
   RightClick(ItemPoint(view, IndexOf(view, kFileA)));
   REQUIRE(test::PumpUntil([&] { return !watcher.Seen().empty(); }));
-  test::Pump(100);
+  test::Settle();
 
   CHECK(watcher.Seen()[0].window_class == L"#32768");
   CHECK(spy.seen);
@@ -384,7 +400,7 @@ TEST_CASE("F5 reads the shown folder again and keeps the selection") {
   test::Click(ItemPoint(view, IndexOf(view, kFileC)));
   test::PressKey(VK_F5);
   CHECK(test::PumpUntil([&] { return IndexOf(view, added) >= 0; }));
-  test::Pump(100);
+  test::Settle();
   CHECK(watcher.Seen().empty());
   int selected = ListView_GetNextItem(view.ListHandle(), -1, LVNI_SELECTED);
   CHECK(selected == IndexOf(view, kFileC));
@@ -486,8 +502,8 @@ TEST_CASE("a folder of many files lists every item in order, its icons come in, 
     }
 
     // Typing the start of a name goes to the first item that has it.
+    // No key has reached the list yet, so the first one typed starts a new search.
     test::Click(ItemPoint(view, 0));
-    test::Pump(600);  // past the list view's pause that starts a new search
     test::TypeText(L"item-00150");
     CHECK(test::PumpUntil([&] {
       return ListView_GetNextItem(view.ListHandle(), -1, LVNI_FOCUSED) == 150;

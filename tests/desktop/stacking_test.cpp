@@ -48,15 +48,14 @@ TEST_CASE("button \"C\" stays under the file manager on screen when clicked, foc
   POINT in_view = test::ScreenPoint(*form.Button2, 16, 6);
   REQUIRE(WindowFromPoint(in_view) == form.Button2->Handle());
 
-  test::Pump(100);
   const test::ScreenPixels file_manager(covered);
   {
     // The place does show the button when the file manager is away.
     form.HideFileManager();
-    test::Pump(100);
+    test::Settle();
     CHECK_FALSE(test::ScreenPixels(covered) == file_manager);
     form.ShowFileManager();
-    test::Pump(100);
+    test::Settle();
     REQUIRE(test::ScreenPixels(covered) == file_manager);
   }
 
@@ -64,7 +63,6 @@ TEST_CASE("button \"C\" stays under the file manager on screen when clicked, foc
   test::PressMouse(test::Button::Left);
   CHECK(test::ScreenPixels(covered) == file_manager);  // drawn pressed
   test::ReleaseMouse(test::Button::Left);
-  test::Pump(100);
   CHECK(GetFocus() == form.Button2->Handle());
   CHECK(form.Panel2->Visible());  // the click did reach the button
   CHECK(test::ScreenPixels(covered) == file_manager);
@@ -78,7 +76,6 @@ TEST_CASE("button \"C\" stays under the file manager on screen when clicked, foc
   REQUIRE_FALSE(form.Panel6->Visible());
   test::Click(in_view);
   test::ChooseMenuItem(form, *form.N5);
-  test::Pump(100);
   CHECK(test::ScreenPixels(covered) == file_manager);
 }
 
@@ -93,15 +90,14 @@ TEST_CASE("the log stays under the command line's strip as it fills, scrolls and
   REQUIRE(GetFocus() == form.Memo1->Handle());
   RECT strip = test::Overlap(form.Memo1->Handle(), form.mPanel3->Handle());
   REQUIRE(strip.bottom > strip.top);
-  test::Pump(100);
   const test::ScreenPixels clear(strip);
   {
     // Without the strip, the log shows there.
     form.mPanel3->Hide();
-    test::Pump(100);
+    test::Settle();
     CHECK_FALSE(test::ScreenPixels(strip) == clear);
     form.mPanel3->Show();
-    test::Pump(100);
+    test::Settle();
     REQUIRE(test::ScreenPixels(strip) == clear);
   }
 
@@ -111,10 +107,9 @@ TEST_CASE("the log stays under the command line's strip as it fills, scrolls and
     CHECK(test::ScreenPixels(strip) == clear);
   }
   form.Memo1->AppendLine(L"Закрит");
-  test::Pump(100);
+  test::Settle();
   CHECK(test::ScreenPixels(strip) == clear);
   test::Click(*form.Memo1, 20, form.Memo1->Height() - 12);  // just above the strip
-  test::Pump(100);
   CHECK(test::ScreenPixels(strip) == clear);
 }
 

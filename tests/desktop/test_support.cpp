@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include <shellapi.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -29,11 +32,79 @@ BOOL CALLBACK FindNameBox(HWND child, LPARAM found) {
   return FALSE;
 }
 
-void SendMouse(DWORD flags) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
-  SendInput(1, &input, sizeof input);
+// What a settled thread has none of. Timers are left out: they fire forever.
+constexpr UINT kQueuedWork = QS_KEY | QS_MOUSE | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_PAINT | QS_HOTKEY;
+constexpr UINT kSentinel = WM_APP + 1;
+unsigned sentinels_posted = 0;
+unsigned sentinels_back = 0;
+
+LRESULT CALLBACK SentinelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != kSentinel) return DefWindowProcW(hwnd, message, wparam, lparam);
+  sentinels_back = static_cast<unsigned>(wparam);
+  return 0;
+}
+
+// A message-only window of this thread that notes the last sentinel it was sent.
+HWND SentinelWindow() {
+  static HWND window = [] {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = &SentinelProc;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"TarvelloTestSentinel";
+    RegisterClassW(&window_class);
+    return CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           window_class.hInstance, nullptr);
+  }();
+  return window;
+}
+
+// Input and posted messages are queued by the time SendInput or PostMessage
+// returns; a sentinel posted behind them coming back shows everything posted
+// before it was handled, and an empty queue that nothing arrived since.
+bool HandleEverythingQueued(int timeout_ms) {
+  const unsigned sentinel = ++sentinels_posted;
+  if (!PostMessageW(SentinelWindow(), kSentinel, sentinel, 0)) return false;
+  return PumpUntil([&] { return sentinels_back >= sentinel && HIWORD(GetQueueStatus(kQueuedWork)) == 0; },
+                   timeout_ms);
+}
+
+bool OfThisThread(HWND hwnd) { return hwnd && GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId(); }
+
+// Keys go to the thread of the foreground window; sent anywhere else, a test would check nothing.
+void RequireKeyboardHere() {
+  REQUIRE_MESSAGE(OfThisThread(GetForegroundWindow()), "the keyboard is with another thread: keys would not arrive");
+}
+
+void SendAndSettle(std::vector<INPUT>& inputs) {
+  const UINT count = static_cast<UINT>(inputs.size());
+  if (count > 0) REQUIRE(SendInput(count, inputs.data(), sizeof(INPUT)) == count);
+  Settle();
+}
+
+void SendKeys(std::vector<INPUT>& inputs) {
+  RequireKeyboardHere();
+  SendAndSettle(inputs);
+}
+
+void SendMouse(std::initializer_list<DWORD> flags) {
+  std::vector<INPUT> inputs;
+  for (DWORD flag : flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    inputs.push_back(input);
+  }
+  SendAndSettle(inputs);
+}
+
+DWORD DownFlag(Button button) {
+  if (button == Button::Left) return MOUSEEVENTF_LEFTDOWN;
+  return button == Button::Right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_MIDDLEDOWN;
+}
+
+DWORD UpFlag(Button button) {
+  if (button == Button::Left) return MOUSEEVENTF_LEFTUP;
+  return button == Button::Right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_MIDDLEUP;
 }
 
 }  // namespace
@@ -44,16 +115,16 @@ Desktop::Desktop() : form(app::StartDesktop()) {
   form->ShowForm();
   // The built-in pictures are decoded on a worker: every test starts with them drawn.
   AwaitPictures();
-  Pump(100);
+  Settle();
 }
 
 void AwaitPictures() { REQUIRE(PumpUntil([] { return ui::ResourceImages::Idle(); }, 10000)); }
 
 Desktop::~Desktop() {
   form.reset();
-  // Handle whatever the closed desktop left queued: a message thrown away
-  // unread could be one a later test waits for.
-  ui::Application::Get().ProcessMessages();
+  // Whatever the closed desktop left queued is handled, a quit request
+  // included, never dropped: a dropped message can be a wake-up the program waits for.
+  if (!HandleEverythingQueued(kPatienceMs)) FAIL_CHECK("the closed desktop's messages were never all handled");
 }
 
 void Pump(int milliseconds) {
@@ -71,26 +142,7 @@ bool PumpUntil(const std::function<bool()>& condition, int timeout_ms) {
   }
 }
 
-void Settle() {
-  // A key no control acts on, sent behind the input: input is handled in order
-  // and posted messages before it, and the thread's key state changes only as
-  // the key's own messages are taken from the queue.
-  const bool toggled = (GetKeyState(VK_F24) & 1) != 0;
-  INPUT inputs[2] = {};
-  for (INPUT& input : inputs) {
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = VK_F24;
-  }
-  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, inputs, sizeof(INPUT));
-  bool handled = PumpUntil([&] {
-    SHORT state = GetKeyState(VK_F24);
-    return ((state & 1) != 0) != toggled && (state & 0x8000) == 0;
-  });
-  // Keys reach only the thread with the keyboard focus; where the display
-  // gave the focus elsewhere, fall back to handling what is queued by now.
-  if (!handled) Pump(300);
-}
+void Settle() { REQUIRE_MESSAGE(HandleEverythingQueued(kPatienceMs), "the message queue never emptied"); }
 
 POINT ScreenPoint(HWND hwnd, int x, int y) {
   POINT point{x, y};
@@ -104,27 +156,20 @@ POINT ScreenPoint(const ui::Control& control, int x, int y) {
 }
 
 void MoveMouse(POINT screen) {
-  SetCursorPos(screen.x, screen.y);
-  Pump(30);
+  // The move goes to the window under the point: another thread's would get it instead.
+  REQUIRE_MESSAGE(OfThisThread(WindowFromPoint(screen)), "another thread's window is at the point");
+  REQUIRE(SetCursorPos(screen.x, screen.y));
+  Settle();
 }
 
-void PressMouse(Button button) {
-  SendMouse(button == Button::Left ? MOUSEEVENTF_LEFTDOWN
-                                   : button == Button::Right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_MIDDLEDOWN);
-  Pump(30);
-}
+void PressMouse(Button button) { SendMouse({DownFlag(button)}); }
 
-void ReleaseMouse(Button button) {
-  SendMouse(button == Button::Left ? MOUSEEVENTF_LEFTUP
-                                   : button == Button::Right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_MIDDLEUP);
-  Pump(30);
-}
+void ReleaseMouse(Button button) { SendMouse({UpFlag(button)}); }
 
 void Click(POINT screen, Button button) {
   MoveMouse(screen);
   PressMouse(button);
   ReleaseMouse(button);
-  Pump(30);
 }
 
 void Click(const ui::Control& control, Button button) {
@@ -135,14 +180,7 @@ void Click(const ui::Control& control, int x, int y, Button button) { Click(Scre
 
 void DoubleClick(POINT screen) {
   MoveMouse(screen);
-  INPUT inputs[4] = {};
-  const DWORD flags[4] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
-  for (int i = 0; i < 4; ++i) {
-    inputs[i].type = INPUT_MOUSE;
-    inputs[i].mi.dwFlags = flags[i];
-  }
-  SendInput(4, inputs, sizeof(INPUT));
-  Pump(100);
+  SendMouse({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
 }
 
 void PressKey(WORD key, bool shift) {
@@ -166,8 +204,7 @@ void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
   add(key, 0);
   add(key, KEYEVENTF_KEYUP);
   for (WORD modifier : modifiers) add(modifier, KEYEVENTF_KEYUP);
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  Pump(60);
+  SendKeys(inputs);
 }
 
 void TypeText(const std::wstring& text) {
@@ -181,13 +218,12 @@ void TypeText(const std::wstring& text) {
       inputs.push_back(input);
     }
   }
-  if (!inputs.empty()) SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  Pump(60);
+  SendKeys(inputs);
 }
 
 void ChooseMenuItem(TForm1& form, const ui::MenuItem& item) {
-  PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(item.Command(), 0), 0);
-  Pump(30);
+  REQUIRE(PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(item.Command(), 0), 0));
+  Settle();
 }
 
 bool AnswerOpenDialog(HWND dialog, const std::wstring& path) {
@@ -286,6 +322,40 @@ void TempDirectory::Add(const std::wstring& name, const std::string& bytes) cons
 }
 
 void TempDirectory::Enter() const { std::filesystem::current_path(path_); }
+
+std::map<std::wstring, int> DesktopIcons() {
+  std::map<std::wstring, int> icons;
+  ui::ComPtr<IShellFolder> desktop;
+  ui::ComPtr<IEnumIDList> items;
+  REQUIRE(SUCCEEDED(SHGetDesktopFolder(&desktop)));
+  REQUIRE(desktop->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &items) == S_OK);
+  PITEMID_CHILD item = nullptr;
+  while (items->Next(1, &item, nullptr) == S_OK) {
+    SHFILEINFOW info{};
+    // A child of the Desktop is an absolute PIDL as well.
+    if (SHGetFileInfoW(reinterpret_cast<const wchar_t*>(item), 0, &info, sizeof info,
+                       SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_SYSICONINDEX | SHGFI_LARGEICON)) {
+      icons[info.szDisplayName] = info.iIcon;
+    }
+    CoTaskMemFree(item);
+  }
+  return icons;
+}
+
+bool ShowsOwnIcons(const ui::ShellView& view, const std::map<std::wstring, int>& icons) {
+  std::vector<std::wstring> names = view.ItemNames();
+  int known = 0;
+  for (size_t index = 0; index < names.size(); ++index) {
+    auto own = icons.find(names[index]);
+    if (own == icons.end()) continue;
+    ++known;
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = static_cast<int>(index);
+    if (!ListView_GetItem(view.ListHandle(), &item) || item.iImage != own->second) return false;
+  }
+  return known > 0;
+}
 
 std::wstring WindowText(HWND hwnd) {
   wchar_t text[1024] = L"";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <doctest/doctest.h>
 
 #include "desktop/form1.h"
+#include "ui/shell_view.h"
 #include "ui/text.h"
 
 inline bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
@@ -36,15 +38,22 @@ struct Desktop {
   std::unique_ptr<TForm1> form;
 };
 
-// Handles messages for the given time.
-void Pump(int milliseconds = 60);
+// How long a wait for something to be seen may take before it counts as a
+// fault: far past any healthy run, even on a loaded machine.
+constexpr int kPatienceMs = 10000;
+
+// Handles messages for the given time: for holding the desktop on screen,
+// never as a wait before a check.
+void Pump(int milliseconds);
 // Handles messages until every built-in picture asked for is decoded and any
 // element that asked too early has been told.
 void AwaitPictures();
 // Handles messages until the condition holds or the time runs out; returns the condition.
-bool PumpUntil(const std::function<bool()>& condition, int timeout_ms = 3000);
-// Handles messages until all input sent so far has been handled, and whatever
-// it posted: a check that nothing happened cannot pass on a pump cut short.
+bool PumpUntil(const std::function<bool()>& condition, int timeout_ms = kPatienceMs);
+// Handles messages until every message and all input queued so far have been
+// handled, with whatever they posted, and every window has painted: a check
+// that nothing happened then cannot pass on a pump cut short. Work on other
+// threads is not covered: wait for its result with PumpUntil.
 void Settle();
 
 // Screen point of a place in a window's client area.
@@ -52,6 +61,7 @@ POINT ScreenPoint(HWND hwnd, int x, int y);
 // Screen point of a place inside an element, whether windowed or drawn on its parent.
 POINT ScreenPoint(const ui::Control& control, int x, int y);
 
+// Each of these returns once the input has been handled (see Settle).
 enum class Button { Left, Right, Middle };
 void MoveMouse(POINT screen);
 void PressMouse(Button button);
@@ -67,7 +77,7 @@ void PressKey(WORD key, std::initializer_list<WORD> modifiers);
 // Types text as keystrokes of its characters.
 void TypeText(const std::wstring& text);
 
-// Posts a menu item's command to the form, as choosing it does.
+// Posts a menu item's command to the form, as choosing it does, and settles.
 void ChooseMenuItem(TForm1& form, const ui::MenuItem& item);
 
 struct SeenDialog {
@@ -120,6 +130,12 @@ class TempDirectory {
   std::wstring path_;
   std::wstring previous_;
 };
+
+// The shell's own large icon of each item on the Desktop, by its name.
+std::map<std::wstring, int> DesktopIcons();
+// Whether the view shows the Desktop's items it lists with their own icons
+// (a worker finds them; the icon of each item's type shows until then).
+bool ShowsOwnIcons(const ui::ShellView& view, const std::map<std::wstring, int>& icons);
 
 std::wstring WindowText(HWND hwnd);
 std::wstring ClassName(HWND hwnd);
