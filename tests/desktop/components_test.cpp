@@ -45,14 +45,7 @@ TEST_CASE("the program shows the desktop once its first screen's pictures are de
 struct PaintCounter {
   explicit PaintCounter(HWND parent) {
     WNDCLASSW type{};
-    type.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
-      if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wparam, lparam);
-      PAINTSTRUCT paint;
-      BeginPaint(hwnd, &paint);
-      EndPaint(hwnd, &paint);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, GetWindowLongPtrW(hwnd, GWLP_USERDATA) + 1);
-      return 0;
-    };
+    type.lpfnWndProc = &Proc;
     type.hInstance = GetModuleHandleW(nullptr);
     type.lpszClassName = L"TarvelloTestPaintCounter";
     RegisterClassW(&type);  // fails harmlessly when registered already
@@ -64,6 +57,14 @@ struct PaintCounter {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
   }
   ~PaintCounter() { DestroyWindow(hwnd); }
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wparam, lparam);
+    PAINTSTRUCT paint;
+    BeginPaint(hwnd, &paint);
+    EndPaint(hwnd, &paint);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, GetWindowLongPtrW(hwnd, GWLP_USERDATA) + 1);
+    return 0;
+  }
   // Painted since made: once the repaint has been asked for, its paint comes with the next handling of messages.
   bool Repainted() const {
     test::Settle();
