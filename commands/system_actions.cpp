@@ -3,16 +3,20 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include "ui/system_library.h"
+
 namespace commands {
 namespace {
 
 class Platform : public SystemCalls {
  public:
   void SendMultimediaCommand(const std::wstring& command, HWND callback) override {
+    ui::RequireSystemLibrary(L"winmm.dll");
     mciSendStringW(command.c_str(), nullptr, 0, callback);
   }
   INT_PTR ShellOpen(HWND parent, const std::wstring& file, const std::wstring& parameters,
                     const std::wstring& directory, int show) override {
+    ui::RequireSystemLibrary(L"shell32.dll");
     return reinterpret_cast<INT_PTR>(
         ShellExecuteW(parent, nullptr, file.c_str(), parameters.c_str(), directory.c_str(), show));
   }

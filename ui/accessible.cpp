@@ -4,6 +4,9 @@
 
 #include <atomic>
 
+#include "ui/error.h"
+#include "ui/system_library.h"
+
 namespace ui {
 namespace {
 
@@ -200,6 +203,16 @@ class ControlAccessible final : public IAccessible {
 
 LRESULT AnswerGetObject(HWND hwnd, WPARAM wparam, LPARAM lparam, const AccessibleAnswer& answer) {
   if (static_cast<LONG>(lparam) != OBJID_CLIENT) return 0;
+  // Reported once: clients ask often, and without the libraries every control answers as a plain window.
+  static bool unavailable = false;
+  if (unavailable) return 0;
+  try {
+    RequireSystemLibrary(L"oleacc.dll");
+    RequireSystemLibrary(L"oleaut32.dll");
+  } catch (const Error&) {
+    unavailable = true;
+    throw;
+  }
   ComPtr<IAccessible> standard;
   if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, __uuidof(IAccessible), &standard))) return 0;
   auto* accessible = new ControlAccessible(hwnd, std::move(standard), answer);

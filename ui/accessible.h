@@ -16,6 +16,7 @@ struct AccessibleAnswer {
 
 // Answers WM_GETOBJECT for the window's client object; 0 when the request is
 // for another object or the platform has no standard object to build on.
+// Throws Error, the first time only, when the accessibility libraries are missing.
 LRESULT AnswerGetObject(HWND hwnd, WPARAM wparam, LPARAM lparam, const AccessibleAnswer& answer);
 
 }  // namespace ui

@@ -7,12 +7,19 @@
 #include "ui/application.h"
 #include "ui/error.h"
 #include "ui/shell_view_internal.h"
+#include "ui/system_library.h"
 
 namespace ui {
 namespace {
 
 constexpr wchar_t kShellViewClass[] = L"TarvelloShellView";
 constexpr UINT_PTR kListId = 1;
+
+// Loaded before the view first reads a folder, so that a missing one is an error box rather than a failed call.
+void RequireShell() {
+  RequireSystemLibrary(L"shell32.dll");
+  RequireSystemLibrary(L"shlwapi.dll");
+}
 
 // The shell folder of an absolute PIDL: the Desktop's own for the empty one.
 ComPtr<IShellFolder> BindFolder(PCIDLIST_ABSOLUTE pidl) {
@@ -61,6 +68,7 @@ void ShellView::OnShowing() {
 // Until it succeeds the view stays unread, so the next showing (or F5) tries again.
 void ShellView::OpenRoot() {
   if (opened_ || !list_) return;
+  RequireShell();
   OwnedPidl root;
   {
     PIDLIST_ABSOLUTE pidl = nullptr;
@@ -97,6 +105,7 @@ void ShellView::SetFont(HFONT font) {
 // ---- Navigation ----
 
 void ShellView::BrowseTo(PCIDLIST_ABSOLUTE folder) {
+  RequireShell();
   ComPtr<IShellFolder> target = BindFolder(folder);
   ShowFolder(shell_view::Clone(folder), std::move(target));
 }

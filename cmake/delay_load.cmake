@@ -1,0 +1,46 @@
+# Delay-import libraries: a DLL named here is loaded on the first call into it
+# (by the runtime's __delayLoadHelper2), not with the program. Each library is
+# made at build time from the toolchain's own import library, so the functions'
+# names, and on x86 their argument sizes, are never kept by hand.
+# GNU ld 2.40 leaves the image's delay-import directory empty, so the runtime's
+# __HrLoadAllImportsForDll finds nothing: ui/system_library.cpp loads a DLL
+# itself before a subsystem first calls into it.
+
+set(TARVELLO_DELAY_DEF_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/delay_def.cmake)
+
+# tarvello_delay_load(<target> <dll>...): <target> and whatever links it call
+# these DLLs (names without ".dll") through delay-import libraries.
+function(tarvello_delay_load target)
+  if(NOT CMAKE_NM OR NOT CMAKE_DLLTOOL)
+    message(FATAL_ERROR "Delay loading needs the toolchain's nm and dlltool")
+  endif()
+  # 32-bit stdcall names carry their argument size; the DLL exports them without it.
+  set(kill_at)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(kill_at --kill-at)
+  endif()
+  set(libraries)
+  foreach(dll IN LISTS ARGN)
+    find_library(TARVELLO_IMPORT_LIBRARY_${dll} NAMES ${dll} REQUIRED)
+    set(import ${TARVELLO_IMPORT_LIBRARY_${dll}})
+    set(dir ${CMAKE_BINARY_DIR}/delay/${dll})
+    file(MAKE_DIRECTORY ${dir})
+    add_custom_command(OUTPUT ${dir}/${dll}.def
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DIMPORT_LIBRARY=${import} -DDLL=${dll}.dll
+              -DPOINTER_SIZE=${CMAKE_SIZEOF_VOID_P} -DOUTPUT=${dir}/${dll}.def -P ${TARVELLO_DELAY_DEF_SCRIPT}
+      DEPENDS ${import} ${TARVELLO_DELAY_DEF_SCRIPT}
+      COMMENT "Listing the functions of ${dll}.dll"
+      VERBATIM)
+    # The descriptor's symbols are named after the file, so each file name is the DLL's own.
+    add_custom_command(OUTPUT ${dir}/lib${dll}_delay.a
+      COMMAND ${CMAKE_DLLTOOL} --input-def ${dll}.def --dllname ${dll}.dll --output-delaylib lib${dll}_delay.a ${kill_at}
+      DEPENDS ${dir}/${dll}.def
+      WORKING_DIRECTORY ${dir}
+      COMMENT "Making the delay-import library of ${dll}.dll"
+      VERBATIM)
+    list(APPEND libraries ${dir}/lib${dll}_delay.a)
+  endforeach()
+  add_custom_target(${target}_delay_libraries DEPENDS ${libraries})
+  add_dependencies(${target} ${target}_delay_libraries)
+  target_link_libraries(${target} PUBLIC ${libraries})
+endfunction()
