@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "screen_pixels.h"
 #include "test_support.h"
 #include "ui/application.h"
 #include "ui/error.h"
@@ -216,6 +217,24 @@ TEST_CASE("the Desktop's items, in the file manager, in large icons with the sys
     CHECK(test::PumpUntil([&] { return ImageOf(view, row.index) == info.iIcon; }));
   }
   CHECK(ImageOf(view, a) != ImageOf(view, b));
+}
+
+TEST_CASE("icons found after the items were first drawn reach the screen") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  ui::ShellView& view = ViewOf(form);
+  OpenFileManager(form);
+  const std::map<std::wstring, int> own = test::DesktopIcons();
+  // Read again and drawn at once, before the worker's icons can arrive: each item shows its type's icon first.
+  view.Refresh();
+  UpdateWindow(view.ListHandle());
+  REQUIRE(test::PumpUntil([&] { return test::ShowsOwnIcons(view, own); }));
+  test::Settle();
+  const RECT list = test::ScreenRect(view.ListHandle());
+  const test::ScreenPixels shown(list);
+  RedrawWindow(view.ListHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  test::Settle();
+  CHECK(test::ScreenPixels(list) == shown);  // a full repaint draws nothing new
 }
 
 TEST_CASE("a double-click opens a folder in the view, or has the shell open a file; the folder stays across hiding and showing") {
