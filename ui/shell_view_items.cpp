@@ -216,7 +216,8 @@ void ShellView::FetchIcons() {
   fetcher_->Start(generation_, std::move(absolute));
 }
 
-// Puts the icons the worker has found in place, redrawing those on screen.
+// Puts the icons the worker has found in place and redraws their items: the
+// list draws only those on screen (Wine's ListView_IsItemVisible cannot tell them).
 void ShellView::TakeIcons() {
   if (!fetcher_) return;
   for (const ShellIconFetcher::Found& found : fetcher_->Take()) {
@@ -225,7 +226,7 @@ void ShellView::TakeIcons() {
     bool changed = item.icon != found.icon;
     item.icon = found.icon;
     item.icon_found = true;
-    if (changed && ListView_IsItemVisible(list_, found.index)) ListView_RedrawItems(list_, found.index, found.index);
+    if (changed) ListView_RedrawItems(list_, found.index, found.index);
   }
 }
 

@@ -223,8 +223,11 @@ TEST_CASE("icons found after the items were first drawn reach the screen") {
   test::Desktop desktop;
   TForm1& form = *desktop;
   ui::ShellView& view = ViewOf(form);
-  OpenFileManager(form);  // drawn at once, each item with its type's icon
+  OpenFileManager(form);
   const std::map<std::wstring, int> own = test::DesktopIcons();
+  // Read again and drawn at once, before the worker's icons can arrive: each item shows its type's icon first.
+  view.Refresh();
+  UpdateWindow(view.ListHandle());
   REQUIRE(test::PumpUntil([&] { return test::ShowsOwnIcons(view, own); }));
   test::Settle();
   const RECT list = test::ScreenRect(view.ListHandle());
