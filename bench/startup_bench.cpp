@@ -5,6 +5,7 @@
 //
 //   startup_bench.exe [repaints]     (50 repaints unless given)
 #include <windows.h>
+#include <wincodec.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -192,7 +193,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // size it is shown at, once more, on this thread. The imaging component is
   // warm by now, so this is a lower bound of what the start-up worker spends on it.
   double decode_start = bench::NowMs();
-  std::shared_ptr<const ui::Image> wallpaper = ui::Image::FromResource(L"WALLPAPER", ui::ImagingFactory());
+  std::shared_ptr<const ui::Image> wallpaper = ui::Image::FromResource(L"WALLPAPER", *ui::NewImagingFactory().Get());
   double scale_start = bench::NowMs();
   ui::OwnedBitmap scaled = wallpaper->Render(form->Image3->Width(), form->Image3->Height());
   double scale_end = bench::NowMs();

@@ -1,7 +1,6 @@
 #include "ui/application.h"
 
 #include <ole2.h>
-#include <wincodec.h>
 
 #include <memory>
 
@@ -51,18 +50,8 @@ void Application::ShowTaskbarEntry() {
   if (hwnd_ && !IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
 }
 
-IWICImagingFactory& Application::ImagingFactory() {
-  if (!imaging_factory_) {
-    ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_PPV_ARGS(&imaging_factory_)),
-                  L"Cannot start the imaging component");
-  }
-  return *imaging_factory_.Get();
-}
-
 void Application::Shutdown() {
   ResourceImages::Shutdown();
-  imaging_factory_.Reset();
   if (hwnd_) {
     MSG message;
     while (PeekMessageW(&message, hwnd_, kReport, kReport, PM_REMOVE)) {

@@ -6,8 +6,6 @@
 
 #include "ui/win.h"
 
-struct IWICImagingFactory;
-
 namespace ui {
 
 class Form;
@@ -42,9 +40,6 @@ class Application {
   void Terminate();
   bool Terminated() const { return terminated_; }
 
-  // The imaging component, started on first use and released before COM is.
-  IWICImagingFactory& ImagingFactory();
-
   // Work under way off the UI thread (pictures being decoded): while any is,
   // the pointer over the program's windows shows it.
   void BeginWork();
@@ -71,7 +66,6 @@ class Application {
   bool terminated_ = false;
   bool com_initialized_ = false;
   int work_ = 0;
-  ComPtr<IWICImagingFactory> imaging_factory_;
 };
 
 }  // namespace ui

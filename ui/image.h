@@ -18,8 +18,8 @@ struct IWICImagingFactory;
 
 namespace ui {
 
-// The application's imaging factory, for the UI thread.
-IWICImagingFactory& ImagingFactory();
+// An imaging factory of the calling thread's own, which must have started COM.
+ComPtr<IWICImagingFactory> NewImagingFactory();
 
 class Image {
  public:

@@ -22,7 +22,8 @@ using ui::ComPtr;
 // A picture file made with WIC's own encoder: a diagonal colour ramp, so that
 // scaling it shows.
 void WritePicture(const std::wstring& path, const GUID& container, UINT width, UINT height) {
-  IWICImagingFactory& factory = ui::ImagingFactory();
+  ComPtr<IWICImagingFactory> owned = ui::NewImagingFactory();
+  IWICImagingFactory& factory = *owned.Get();
   ComPtr<IWICStream> stream;
   REQUIRE(SUCCEEDED(factory.CreateStream(&stream)));
   REQUIRE(SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)));
@@ -327,7 +328,7 @@ TEST_CASE("a header declaring too large a size is refused at once, before any de
     GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
     std::wstring message;
     try {
-      ui::Image::FromFile(fixtures.Path(file), ui::Image::kOwnSize, ui::ImagingFactory());
+      ui::Image::FromFile(fixtures.Path(file), ui::Image::kOwnSize, *ui::NewImagingFactory().Get());
     } catch (const ui::Error& error) {
       message = error.Message();
     }

@@ -15,6 +15,7 @@ namespace {
 
 constexpr wchar_t kPictureVariable[] = L"TARVELLO_TEST_PICTURE";
 constexpr wchar_t kFolderVariable[] = L"TARVELLO_TEST_FOLDER";
+constexpr wchar_t kBusyVariable[] = L"TARVELLO_TEST_BUSY";
 constexpr wchar_t kClosingEvent[] = L"TarvelloTestDesktopClosing";
 
 std::wstring Variable(const wchar_t* name) {
@@ -26,8 +27,17 @@ std::wstring Variable(const wchar_t* name) {
 // The child's desktop, for the timer that waits until its workers are busy.
 TForm1* busy_desktop = nullptr;
 
-// Once the folder is listed and its icons are still coming, a picture starts
-// decoding and "Вийти з системи" is chosen, as a user would.
+// "Вийти з системи", chosen as a user would; the parent is told it is on its way.
+void ChooseLogOff(TForm1& form) {
+  PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.N4->Command(), 0), 0);
+  HANDLE closing = OpenEventW(EVENT_MODIFY_STATE, FALSE, kClosingEvent);
+  if (closing) {
+    SetEvent(closing);
+    CloseHandle(closing);
+  }
+}
+
+// Once the folder is listed and its icons are still coming, a picture starts decoding, and the desktop is closed.
 void CALLBACK CloseWhenBusy(HWND, UINT, UINT_PTR timer, DWORD) {
   TForm1& form = *busy_desktop;
   size_t icons = form.ShellListView2->IconsToFind();
@@ -37,12 +47,7 @@ void CALLBACK CloseWhenBusy(HWND, UINT, UINT_PTR timer, DWORD) {
   std::printf("closing with %u icons to find and a picture %s\n", static_cast<unsigned>(icons),
               form.Image6->Loading() ? "decoding" : "done");
   std::fflush(stdout);
-  PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.N4->Command(), 0), 0);
-  HANDLE closing = OpenEventW(EVENT_MODIFY_STATE, FALSE, kClosingEvent);
-  if (closing) {
-    SetEvent(closing);
-    CloseHandle(closing);
-  }
+  ChooseLogOff(form);
 }
 
 void WriteLargeJpeg(const std::wstring& path, UINT width, UINT height) {
@@ -95,9 +100,10 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
 
 namespace test {
 
-// The child: the program's own run, ended from the menu with every worker busy.
+// The child: the program's own run, ended from the menu, idle or with every worker busy.
 int EndWhileBusy() {
   return app::RunDesktop([](TForm1& form) {
+    if (Variable(kBusyVariable) != L"1") return ChooseLogOff(form);
     busy_desktop = &form;
     form.ShellListView2->SetRoot(Variable(kFolderVariable));
     form.ShowFileManager();
@@ -110,16 +116,25 @@ int EndWhileBusy() {
 
 TEST_SUITE("ending") {
 
-TEST_CASE("closing the desktop ends the process at once, with a picture decoding and a large folder's icons coming") {
-  static test::TempDirectory folder{L"tarvello-ending"};
-  for (int i = 0; i < 10000; ++i) folder.Add(L"item-" + std::to_wstring(i) + (i % 2 ? L".txt" : L".tarvello-none"), "");
-  std::wstring picture = folder.Path() + L"\\..\\tarvello-ending-large.jpg";
-  WriteLargeJpeg(picture, 6000, 4000);
+TEST_CASE("closing the desktop ends the process at once: idle, and with a picture decoding and a large folder's icons coming") {
+  static test::TempDirectory folder{L"tarvello-ending"}, pictures{L"tarvello-ending-picture"};
+  static const std::wstring picture = [] {
+    for (int i = 0; i < 10000; ++i) folder.Add(L"item-" + std::to_wstring(i) + (i % 2 ? L".txt" : L".tarvello-none"), "");
+    std::wstring path = pictures.Path() + L"\\large.jpg";
+    WriteLargeJpeg(path, 6000, 4000);
+    return path;
+  }();
   SetEnvironmentVariableW(kPictureVariable, picture.c_str());
   SetEnvironmentVariableW(kFolderVariable, folder.Path().c_str());
+  bool busy = false;
+  SUBCASE("idle") { busy = false; }
+  SUBCASE("every worker busy") { busy = true; }
+  CAPTURE(busy);
+  SetEnvironmentVariableW(kBusyVariable, busy ? L"1" : L"0");
 
   HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, kClosingEvent);
   REQUIRE(closing);
+  ResetEvent(closing);
   wchar_t program[MAX_PATH];
   GetModuleFileNameW(nullptr, program, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(program) + L"\" --end-while-busy";
@@ -148,7 +163,6 @@ TEST_CASE("closing the desktop ends the process at once, with a picture decoding
   GetExitCodeProcess(child.hProcess, &code);
   CloseHandle(child.hProcess);
   CloseHandle(closing);
-  DeleteFileW(picture.c_str());
 
   double after = Seconds(gone, ended);
   MESSAGE("the process ended " << after << " s after its desktop left the screen");
