@@ -45,7 +45,7 @@ wine_session_start() {
     done
   fi
 
-  local prefix_version=2
+  local prefix_version=3
   if [ "$(cat "$WINEPREFIX/.tarvello-ready" 2>/dev/null)" != "$prefix_version" ]; then
     echo "making the Wine prefix $WINEPREFIX" >&2
     /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
@@ -53,6 +53,7 @@ wine_session_start() {
     mkdir -p "$WINEPREFIX"
     "$WINELOADER" wineboot -i </dev/null >/dev/null 2>&1
     wine_session_install_fonts
+    wine_session_private_desktop
     /usr/lib/wine/wineserver -w
     echo "$prefix_version" >"$WINEPREFIX/.tarvello-ready"
   fi
@@ -72,6 +73,20 @@ wine_session_install_fonts() {
   cp /usr/share/wine/fonts/* "$fonts/"
   "$WINELOADER" reg add "$key" /v "Courier (Cyrillic)" /t REG_SZ /d courer.fon /f </dev/null >/dev/null 2>&1
   "$WINELOADER" reg add "$key" /v "MS Sans Serif (Cyrillic)" /t REG_SZ /d sserifer.fon /f </dev/null >/dev/null 2>&1
+}
+
+# The prefix's Desktop is a folder of its own, not a link to the user's home:
+# the file manager's tests make and rename files there, and two sessions (or
+# the user's own files) must never meet in one folder.
+wine_session_private_desktop() {
+  local user desktop
+  for user in "$WINEPREFIX"/drive_c/users/*; do
+    desktop="$user/Desktop"
+    if [ -L "$desktop" ]; then
+      rm "$desktop"
+      mkdir "$desktop"
+    fi
+  done
 }
 
 wine_session_stop() {
