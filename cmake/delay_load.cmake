@@ -40,6 +40,12 @@ function(tarvello_delay_load target)
       VERBATIM)
     list(APPEND libraries ${dir}/lib${dll}_delay.a)
   endforeach()
+  # i386 GNU ld keeps the import address table whole without following its
+  # references, so --gc-sections would drop every thunk that only the table
+  # reaches, and the first call through it would jump to address zero.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${target} INTERFACE -Wl,--no-gc-sections)
+  endif()
   add_custom_target(${target}_delay_libraries DEPENDS ${libraries})
   add_dependencies(${target} ${target}_delay_libraries)
   target_link_libraries(${target} PUBLIC ${libraries})
