@@ -15,8 +15,15 @@ function(tarvello_delay_load target)
     message(FATAL_ERROR "Delay loading needs the toolchain's nm and dlltool")
   endif()
   # 32-bit stdcall names carry their argument size; the DLL exports them without it.
+  # i386 GNU ld also drops, as an unused import jump stub, every code section of
+  # an import member whose symbol nothing names, though the delay thunk is
+  # reached through the address table: so the thunks are marked as data
+  # (they still land in .text, by their name).
   set(kill_at)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    if(NOT CMAKE_OBJCOPY)
+      message(FATAL_ERROR "Delay loading for 32 bits needs the toolchain's objcopy")
+    endif()
     set(kill_at --kill-at)
   endif()
   set(libraries)
@@ -31,21 +38,21 @@ function(tarvello_delay_load target)
       DEPENDS ${import} ${TARVELLO_DELAY_DEF_SCRIPT}
       COMMENT "Listing the functions of ${dll}.dll"
       VERBATIM)
+    set(keep_thunks)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(keep_thunks COMMAND ${CMAKE_OBJCOPY} --rename-section ".text=.text$delay,alloc,load,readonly,data,contents"
+                      lib${dll}_delay.a)
+    endif()
     # The descriptor's symbols are named after the file, so each file name is the DLL's own.
     add_custom_command(OUTPUT ${dir}/lib${dll}_delay.a
       COMMAND ${CMAKE_DLLTOOL} --input-def ${dll}.def --dllname ${dll}.dll --output-delaylib lib${dll}_delay.a ${kill_at}
+      ${keep_thunks}
       DEPENDS ${dir}/${dll}.def
       WORKING_DIRECTORY ${dir}
       COMMENT "Making the delay-import library of ${dll}.dll"
       VERBATIM)
     list(APPEND libraries ${dir}/lib${dll}_delay.a)
   endforeach()
-  # i386 GNU ld keeps the import address table whole without following its
-  # references, so --gc-sections would drop every thunk that only the table
-  # reaches, and the first call through it would jump to address zero.
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    target_link_options(${target} INTERFACE -Wl,--no-gc-sections)
-  endif()
   add_custom_target(${target}_delay_libraries DEPENDS ${libraries})
   add_dependencies(${target} ${target}_delay_libraries)
   target_link_libraries(${target} PUBLIC ${libraries})
