@@ -16,3 +16,9 @@ kernel_runs_32bit() {
   rm -rf "$dir"
   [ "$status" -eq 42 ]
 }
+
+# The build directory of the program users get (the 32-bit one) where this
+# machine can run it, else of the 64-bit one.
+program_build_dir() {
+  if kernel_runs_32bit && [ -x /usr/lib/wine/wine ]; then echo build/win32; else echo build/win64; fi
+}
