@@ -67,6 +67,8 @@ long AccessibleChildCount(HWND hwnd) {
 
 // What the window shows on screen with its text as it is, and with no text at all.
 bool PaintsItsText(HWND hwnd) {
+  // The console's blinking caret would differ between the two pictures.
+  HideCaret(nullptr);
   auto redraw = [&] {
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     test::Settle();
@@ -79,6 +81,7 @@ bool PaintsItsText(HWND hwnd) {
   test::ScreenPixels without_text(test::ScreenRect(hwnd));
   SetWindowTextW(hwnd, text.c_str());
   redraw();
+  ShowCaret(nullptr);
   return !(with_text == without_text);
 }
 
