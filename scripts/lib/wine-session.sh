@@ -7,6 +7,7 @@
 # Exports WINEPREFIX, WINELOADER, WINEDLLOVERRIDES, WINEDEBUG and DISPLAY.
 
 wine_session_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$wine_session_root/scripts/lib/kernel-32bit.sh"
 wine_session_xvfb_pid=
 
 wine_session_start() {
@@ -45,8 +46,11 @@ wine_session_start() {
     done
   fi
 
-  local prefix_version=3
-  if [ "$(cat "$WINEPREFIX/.tarvello-ready" 2>/dev/null)" != "$prefix_version" ]; then
+  local prefix_version=3 remake=0
+  [ "$(cat "$WINEPREFIX/.tarvello-ready" 2>/dev/null)" != "$prefix_version" ] && remake=1
+  # A prefix made before the 32-bit Wine was installed cannot run 32-bit programs.
+  if [ -x /usr/lib/wine/wine ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] && kernel_runs_32bit; then remake=1; fi
+  if [ "$remake" = 1 ]; then
     echo "making the Wine prefix $WINEPREFIX" >&2
     /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"

@@ -13,6 +13,7 @@
 #include "test_support.h"
 #include "ui/application.h"
 #include "ui/error.h"
+#include "ui/picture_header.h"
 
 namespace {
 
@@ -38,17 +39,21 @@ void WritePicture(const std::wstring& path, const GUID& container, UINT width, U
   REQUIRE(SUCCEEDED(frame->SetPixelFormat(&format)));
   REQUIRE(IsEqualGUID(format, GUID_WICPixelFormat24bppBGR));
   UINT stride = (width * 3 + 3) & ~3u;
-  std::string pixels(static_cast<size_t>(stride) * height, '\0');
-  for (UINT y = 0; y < height; ++y) {
-    for (UINT x = 0; x < width; ++x) {
-      unsigned char* pixel = reinterpret_cast<unsigned char*>(&pixels[y * stride + x * 3]);
-      pixel[0] = static_cast<unsigned char>(255 * x / width);
-      pixel[1] = static_cast<unsigned char>(255 * y / height);
-      pixel[2] = 160;
+  // In strips, so that a big picture costs the writer little of the memory the reader is measured by.
+  const UINT strip = std::min<UINT>(height, 256);
+  std::string pixels(static_cast<size_t>(stride) * strip, '\0');
+  for (UINT top = 0; top < height; top += strip) {
+    UINT lines = std::min(strip, height - top);
+    for (UINT y = 0; y < lines; ++y) {
+      for (UINT x = 0; x < width; ++x) {
+        unsigned char* pixel = reinterpret_cast<unsigned char*>(&pixels[y * stride + x * 3]);
+        pixel[0] = static_cast<unsigned char>(255 * x / width);
+        pixel[1] = static_cast<unsigned char>(255 * uint64_t{top + y} / height);
+        pixel[2] = 160;
+      }
     }
+    REQUIRE(SUCCEEDED(frame->WritePixels(lines, stride, stride * lines, reinterpret_cast<BYTE*>(pixels.data()))));
   }
-  REQUIRE(SUCCEEDED(frame->WritePixels(height, stride, static_cast<UINT>(pixels.size()),
-                                       reinterpret_cast<BYTE*>(pixels.data()))));
   REQUIRE(SUCCEEDED(frame->Commit()));
   REQUIRE(SUCCEEDED(encoder->Commit()));
 }
@@ -418,6 +423,30 @@ TEST_CASE("a large picture decodes while the desktop answers; a later choice sup
     REQUIRE(next->Image6->GetImage());
     CHECK(next->Image6->GetImage()->Height() == 200);
   }
+}
+
+TEST_CASE("the largest picture the header check admits is decoded and previewed, by the 32-bit program too") {
+  static_assert(uint64_t{8192} * 8192 == ui::kMaxPicturePixels);
+  ui::Application::Get().Initialize();  // the imaging component needs COM
+  test::TempDirectory directory{L"tarvello-background-largest"};
+  const std::wstring path = directory.Path() + L"\\largest.jpg";
+  WritePicture(path, GUID_ContainerFormatJpeg, 8192, 8192);
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::DialogWatcher watcher(form.Handle());
+  form.PreviewBackground(path);
+  REQUIRE(test::PumpUntil([&] { return !form.Image6->Loading(); }, 240000));
+  CHECK(watcher.Seen().empty());
+  const ui::Image* preview = form.Image6->GetImage();
+  REQUIRE(preview);
+  CHECK(preview->Width() == 8192);
+  CHECK(preview->Height() == 8192);
+  GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+  MESSAGE("peak working set " << (after.PeakWorkingSetSize >> 20) << " MiB (" << (before.PeakWorkingSetSize >> 20)
+                              << " MiB before), peak committed " << (after.PeakPagefileUsage >> 20) << " MiB");
 }
 
 TEST_CASE("a wallpaper that cannot be rendered at a new size keeps its last rendering on screen") {

@@ -1,5 +1,7 @@
 #include <doctest/doctest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -76,6 +78,30 @@ TEST_CASE("the explorer lists the working directory's files when first shown, an
   test::ChooseMenuItem(form, *form.N2);
   CHECK(Names(list) == expected);
   CHECK(list.ItemIndex() == 2);
+}
+
+TEST_CASE("a directory of 10,000 files is listed whole, in order, by the 32-bit program as by the 64-bit one") {
+  test::TempDirectory directory(L"tarvello-file-list-many");
+  constexpr int kFiles = 10000;
+  for (int i = kFiles - 1; i >= 0; --i) {  // made in reverse, so the order shown is the list's own
+    wchar_t name[32];
+    swprintf(name, 32, L"file-%05d.txt", i);
+    HANDLE file = CreateFileW((directory.Path() + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    REQUIRE(file != INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  directory.Enter();
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  ui::FileListBox& list = *form.FileListBox1;
+  test::ChooseMenuItem(form, *form.N2);
+  REQUIRE(list.Loaded());
+  REQUIRE(list.Items().size() == kFiles);
+  CHECK(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0) == kFiles);
+  CHECK(list.Items().front().name == L"file-00000.txt");
+  CHECK(list.Items().back().name == L"file-09999.txt");
+  CHECK(std::is_sorted(list.Items().begin(), list.Items().end(),
+                       [](const auto& a, const auto& b) { return a.name < b.name; }));
 }
 
 TEST_CASE("the selected file's full path opens that very file, whatever its name") {
