@@ -9,11 +9,10 @@ namespace app {
 std::unique_ptr<TForm1> StartDesktop() {
   ui::Application& application = ui::Application::Get();
   try {
-    application.Initialize();
-    // The pictures decode on a worker while the window is built. Started any
-    // earlier, the worker's loading of the imaging component holds up COM's
-    // and the common controls' start on this thread.
+    // The first screen's pictures decode on a worker from the start, while
+    // the display is opened and the window is built.
     desktop::PrefetchPictures(desktop::DesktopWindow());
+    application.Initialize();
     application.SetTitle(kApplicationTitle);
     auto form = std::make_unique<TForm1>();
     application.SetMainForm(form.get());

@@ -20,7 +20,11 @@ namespace {
 constexpr wchar_t kFloorClass[] = L"TarvelloBenchFloor";
 
 bool reported = false;
+// The same steps the desktop's start-up is timed at, ms from process creation.
 double entry_ms = 0;
+double initialized_ms = 0;
+double built_ms = 0;
+double shown_ms = 0;
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -43,6 +47,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         line.Add("peak_ws_mb", figures.peak_working_set_mb);
         line.Add("peak_pagefile_mb", figures.peak_pagefile_mb);
         line.Add("entry_ms", entry_ms);
+        line.Add("initialized_ms", initialized_ms);
+        line.Add("built_ms", built_ms);
+        line.Add("shown_ms", shown_ms);
         line.Emit();
         DestroyWindow(hwnd);
       }
@@ -64,6 +71,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 #endif
+  initialized_ms = bench::MsSinceCreation();
 
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
@@ -81,8 +89,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   HWND hwnd = CreateWindowExW(0, kFloorClass, L"floor", WS_POPUP, area.left, area.top, area.right - area.left,
                               area.bottom - area.top, nullptr, nullptr, instance, nullptr);
   if (!hwnd) return 1;
+  built_ms = bench::MsSinceCreation();
   ShowWindow(hwnd, SW_SHOW);
   SetForegroundWindow(hwnd);
+  shown_ms = bench::MsSinceCreation();
 
   // The first paint comes through the ordinary message loop, as it does for any program.
   MSG message;

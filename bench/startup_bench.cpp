@@ -112,8 +112,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // its order are the same as in the program.
   ui::Application& application = ui::Application::Get();
   try {
-    application.Initialize();
     desktop::PrefetchPictures(desktop::DesktopWindow());
+    application.Initialize();
   } catch (...) {
     application.HandleException();
     return 1;

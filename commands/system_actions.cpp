@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include "ui/application.h"
 #include "ui/system_library.h"
 
 namespace commands {
@@ -17,6 +18,8 @@ class Platform : public SystemCalls {
   INT_PTR ShellOpen(HWND parent, const std::wstring& file, const std::wstring& parameters,
                     const std::wstring& directory, int show) override {
     ui::RequireSystemLibrary(L"shell32.dll");
+    // The shell may hand the file to an extension that needs COM.
+    ui::Application::Get().RequireOle();
     return reinterpret_cast<INT_PTR>(
         ShellExecuteW(parent, nullptr, file.c_str(), parameters.c_str(), directory.c_str(), show));
   }

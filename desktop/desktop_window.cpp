@@ -17,16 +17,16 @@ constexpr FontSpec kSansSerif{L"MS Sans Serif", 11, true};
 // a name for screen readers, the title strip drawn proportionally at its
 // top-left corner, a white title in Courier, and a close box that screen
 // readers call "Закрити".
-Panel::CreateArgs Window(Place place, const wchar_t* accessible_name) {
+constexpr Panel::CreateArgs Window(Place place, const wchar_t* accessible_name) {
   return {.place = place, .visible = false, .color = kWhite, .accessible_name = accessible_name};
 }
-Picture::CreateArgs TitleStrip(int width, int height) {
+constexpr Picture::CreateArgs TitleStrip(int width, int height) {
   return {.place = {0, 0, width, height}, .picture = L"TITLE_STRIP", .fit = Picture::Fit::Proportional};
 }
-Label::CreateArgs Title(const wchar_t* text) {
+constexpr Label::CreateArgs Title(const wchar_t* text) {
   return {.place = {0, 8}, .text = text, .font = kCourier, .color = kWhite};
 }
-CheckBox::CreateArgs CloseBox(int left, int top, int tab_order = -1) {
+constexpr CheckBox::CreateArgs CloseBox(int left, int top, int tab_order = -1) {
   return {.place = {left, top, 16, 17},
           .checked = true,
           .color = kWhite,
@@ -41,8 +41,9 @@ constexpr OpenDialog::Filter kPictureFiles[] = {
     {L"Усі файли (*.*)", L"*.*"},
 };
 
-const Row kRows[] = {
-    FormElement{L"Form1", {.fill_work_area = true, .color = GetSysColor(COLOR_BTNFACE), .font = kSansSerif},
+// Constant: the table costs no code at start.
+constinit const Row kRows[] = {
+    FormElement{L"Form1", {.fill_work_area = true, .color = SystemColor(COLOR_BTNFACE), .font = kSansSerif},
                 &TForm1::MainMenu1},
 
     Element<MainMenu>{L"MainMenu1", &TForm1::MainMenu1, kForm1, {}},

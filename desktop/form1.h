@@ -19,7 +19,8 @@
 
 class TForm1 : public ui::Form {
  public:
-  // Builds the window and every element from the element table.
+  // Builds the window from the element table; what lies on the inner windows
+  // is made when each is first shown (until then those fields are null).
   TForm1();
   ~TForm1() override;
 

@@ -1,5 +1,6 @@
 #include "desktop/form_builder.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "ui/dpi.h"
@@ -13,13 +14,69 @@ struct Overloaded : Visitors... {
   using Visitors::operator()...;
 };
 
+// The panel a row is placed on; null for the form and for what is not a control.
+ui::Panel* TForm1::*ParentPanel(const Row& row) {
+  return std::visit(
+      [](const auto& element) -> ui::Panel* TForm1::* {
+        if constexpr (requires { element.parent.panel; }) {
+          return element.parent.panel;
+        } else {
+          return nullptr;
+        }
+      },
+      row);
+}
+
+const Element<ui::Panel>* PanelRow(std::span<const Row> rows, ui::Panel* TForm1::*panel) {
+  for (const Row& row : rows) {
+    if (auto* element = std::get_if<Element<ui::Panel>>(&row); element && element->field == panel) return element;
+  }
+  return nullptr;
+}
+
+// The nearest panel, among those the row lies on, that is hidden at first; null if none is.
+ui::Panel* TForm1::*HiddenHolder(std::span<const Row> rows, const Row& row) {
+  for (ui::Panel* TForm1::*panel = ParentPanel(row); panel;) {
+    const Element<ui::Panel>* holder = PanelRow(rows, panel);
+    if (!holder) return nullptr;
+    if (!holder->args.visible) return panel;
+    panel = holder->parent.panel;
+  }
+  return nullptr;
+}
+
+// What waits for a hidden panel's first showing: its rows, in table order.
+struct Later {
+  ui::Panel* TForm1::*panel;
+  std::vector<const Row*> rows;
+};
+using LaterRows = std::vector<Later>;
+
 class Builder {
  public:
-  explicit Builder(TForm1& form) : form_(form) {}
+  Builder(TForm1& form, std::shared_ptr<const LaterRows> later) : form_(form), later_(std::move(later)) {}
 
-  void Build(std::span<const Row> rows) {
-    for (const Row& row : rows) std::visit([this](const auto& element) { Add(element); }, row);
-    if (menu_) form_.SetMainMenu(form_.*menu_);
+  // The rows that lie on no hidden panel are made now; the others when their panel is first shown.
+  static void Build(TForm1& form, std::span<const Row> rows) {
+    auto later = std::make_shared<LaterRows>();
+    std::vector<const Row*> now;
+    for (const Row& row : rows) {
+      ui::Panel* TForm1::*holder = HiddenHolder(rows, row);
+      if (!holder) {
+        now.push_back(&row);
+        continue;
+      }
+      auto found = std::find_if(later->begin(), later->end(), [holder](const Later& item) { return item.panel == holder; });
+      if (found == later->end()) found = later->insert(later->end(), Later{holder, {}});
+      found->rows.push_back(&row);
+    }
+    Builder builder(form, std::move(later));
+    builder.AddAll(now);
+    builder.AttachMenu();
+  }
+
+  void AddAll(const std::vector<const Row*>& rows) {
+    for (const Row* row : rows) std::visit([this](const auto& element) { Add(element); }, *row);
   }
 
  private:
@@ -30,10 +87,30 @@ class Builder {
 
   template <class Kind>
   void Add(const Element<Kind>& element) {
+    // The menu bar takes its room before the surface is laid out, so that
+    // nothing is sized, or its picture rendered, for a client area that then shrinks.
+    if constexpr (std::is_same_v<ParentOf<Kind>, ControlParent>) AttachMenu();
     Kind& created = *form_.Own(std::make_unique<Kind>(element.name));
     Create(created, element.parent, element.args);
     form_.*element.field = &created;
     Bind(created, element.events);
+    if constexpr (std::is_same_v<Kind, ui::Panel>) MakeLater(created, element.field);
+  }
+
+  void AttachMenu() {
+    if (menu_ && !menu_attached_) form_.SetMainMenu(form_.*menu_);
+    menu_attached_ = true;
+  }
+
+  // A panel hidden at first makes what lies on it when it is first shown.
+  void MakeLater(ui::Panel& panel, ui::Panel* TForm1::*field) {
+    auto found = std::find_if(later_->begin(), later_->end(), [field](const Later& item) { return item.panel == field; });
+    if (found == later_->end()) return;
+    panel.onFirstShow = [form = &form_, later = later_, rows = &found->rows] {
+      Builder builder(*form, later);
+      builder.menu_attached_ = true;
+      builder.AddAll(*rows);
+    };
   }
 
   template <class Kind>
@@ -92,12 +169,14 @@ class Builder {
   }
 
   TForm1& form_;
+  std::shared_ptr<const LaterRows> later_;
   ui::MainMenu* TForm1::*menu_ = nullptr;
+  bool menu_attached_ = false;
 };
 
 }  // namespace
 
-void BuildForm(TForm1& form, std::span<const Row> rows) { Builder(form).Build(rows); }
+void BuildForm(TForm1& form, std::span<const Row> rows) { Builder::Build(form, rows); }
 
 std::vector<FirstPicture> FirstScreenPictures(std::span<const Row> rows) {
   // Whether a panel row, and every panel it lies on, is shown at first.
@@ -120,20 +199,29 @@ std::vector<FirstPicture> FirstScreenPictures(std::span<const Row> rows) {
       pictures.push_back({picture->args.picture, SIZE{}});
     }
   }
+  // The menu bar's own items; what hangs below them is seen only once a menu is opened.
+  for (const FirstPicture& picture : MenuPictures(rows, true)) pictures.push_back(picture);
+  return pictures;
+}
+
+std::vector<FirstPicture> MenuPictures(std::span<const Row> rows, bool on_bar) {
+  std::vector<FirstPicture> pictures;
   int dpi = ui::SystemDpi();
   for (const Row& row : rows) {
     auto* item = std::get_if<Element<ui::MenuItem>>(&row);
-    if (item && item->args.picture) {
-      ui::SizedPicture sized = ui::NearestPicture(item->args.picture, dpi);
-      pictures.push_back({sized.name, SIZE{sized.size, sized.size}});
-    }
+    if (!item || !item->args.picture) continue;
+    if (std::holds_alternative<ui::MainMenu* TForm1::*>(item->parent.parent) != on_bar) continue;
+    ui::SizedPicture sized = ui::NearestPicture(item->args.picture, dpi);
+    pictures.push_back({sized.name, SIZE{sized.size, sized.size}});
   }
   return pictures;
 }
 
-// Decoding only: each element asks for its own rendering when it is made, and takes it.
+// Decoding only: each element asks for its own rendering when it is made, and
+// takes it. The first screen's pictures come first; the menus' below the bar after them.
 void PrefetchPictures(std::span<const Row> rows) {
   for (const FirstPicture& picture : FirstScreenPictures(rows)) ui::ResourceImages::Request(picture.name);
+  for (const FirstPicture& picture : MenuPictures(rows, false)) ui::ResourceImages::Request(picture.name);
 }
 
 }  // namespace desktop

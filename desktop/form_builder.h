@@ -29,17 +29,17 @@ inline constexpr ThisForm kForm1{};
 // What may hold an element of a kind: controls go on the form or a panel,
 // menus and the dialog belong to the form, menu items hang in a menu or under an item.
 struct ControlParent {
-  ControlParent(ThisForm) {}
-  ControlParent(ui::Panel* TForm1::*panel) : panel(panel) {}
+  constexpr ControlParent(ThisForm) {}
+  constexpr ControlParent(ui::Panel* TForm1::*panel) : panel(panel) {}
   ui::Panel* TForm1::*panel = nullptr;  // null: the form
 };
 struct FormParent {
-  FormParent(ThisForm) {}
+  constexpr FormParent(ThisForm) {}
 };
 struct MenuParent {
-  MenuParent(ui::MainMenu* TForm1::*menu) : parent(menu) {}
-  MenuParent(ui::PopupMenu* TForm1::*menu) : parent(menu) {}
-  MenuParent(ui::MenuItem* TForm1::*item) : parent(item) {}
+  constexpr MenuParent(ui::MainMenu* TForm1::*menu) : parent(menu) {}
+  constexpr MenuParent(ui::PopupMenu* TForm1::*menu) : parent(menu) {}
+  constexpr MenuParent(ui::MenuItem* TForm1::*item) : parent(item) {}
   std::variant<ui::MainMenu* TForm1::*, ui::PopupMenu* TForm1::*, ui::MenuItem* TForm1::*> parent;
 };
 
@@ -101,17 +101,22 @@ using Row = std::variant<FormElement, Element<ui::MainMenu>, Element<ui::PopupMe
 // form's own row comes first.
 std::span<const Row> DesktopWindow();
 
-// Creates every element in order, fills TForm1's fields and binds the events.
+// Creates the elements in order, fills TForm1's fields and binds the events.
+// What lies on a panel that is hidden at first is made, in the same order,
+// just before that panel is first shown (or by its MakeContents); until then
+// those fields are null.
 void BuildForm(TForm1& form, std::span<const Row> rows);
 
 // The built-in pictures the window shows as soon as it appears (on shown
-// panels, and the menus'), by resource name, with the size they are
+// panels, and the menu bar's), by resource name, with the size they are
 // rendered at where that is known beforehand (empty otherwise).
 struct FirstPicture {
   std::wstring name;
   SIZE size{};
 };
 std::vector<FirstPicture> FirstScreenPictures(std::span<const Row> rows);
+// The menu items' pictures: those on the menu bar itself, or those below it.
+std::vector<FirstPicture> MenuPictures(std::span<const Row> rows, bool on_bar);
 // Starts decoding them, so that they are decoded while the window is built.
 void PrefetchPictures(std::span<const Row> rows);
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "ui/application.h"
 #include "ui/error.h"
 #include "ui/system_library.h"
 
@@ -209,6 +210,7 @@ LRESULT AnswerGetObject(HWND hwnd, WPARAM wparam, LPARAM lparam, const Accessibl
   try {
     RequireSystemLibrary(L"oleacc.dll");
     RequireSystemLibrary(L"oleaut32.dll");
+    Application::Get().RequireOle();
   } catch (const Error&) {
     unavailable = true;
     throw;

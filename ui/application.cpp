@@ -25,11 +25,9 @@ Application& Application::Get() {
 
 void Application::Initialize() {
   if (hwnd_) return;
-  // OLE rather than bare COM: the shell's views need drag and drop and the clipboard.
-  HRESULT result = OleInitialize(nullptr);
-  ThrowIfFailed(result, L"Cannot start COM");
-  com_initialized_ = true;
-
+  // OLE starts later, when something first needs it (RequireOle). The common
+  // controls start here: the first screen's button is one of theirs, and the
+  // library is loaded with the program anyway, for its manifest's styles.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 
@@ -44,6 +42,13 @@ void Application::Initialize() {
   hwnd_ = CreateWindowExW(0, kApplicationClass, title_.c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kOffScreen,
                           kOffScreen, 0, 0, nullptr, nullptr, instance, nullptr);
   if (!hwnd_) ThrowLastError(L"Cannot create the application window");
+}
+
+void Application::RequireOle() {
+  if (com_initialized_) return;
+  // OLE rather than bare COM: the shell's views need drag and drop and the clipboard.
+  ThrowIfFailed(OleInitialize(nullptr), L"Cannot start COM");
+  com_initialized_ = true;
 }
 
 void Application::ShowTaskbarEntry() {

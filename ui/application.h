@@ -14,9 +14,13 @@ class Application {
  public:
   static Application& Get();
 
-  // Starts COM for this thread, loads the common controls and creates the
-  // hidden window that carries the program's taskbar entry.
+  // Starts the common controls and creates the hidden window that carries
+  // the program's taskbar entry.
   void Initialize();
+  // Starts OLE on this (the UI) thread the first time something needs it: the
+  // shell's views, the file dialog, opening a file, screen readers. Nothing
+  // on the first screen does, so the program starts without it.
+  void RequireOle();
   void Shutdown();
 
   void SetTitle(const std::wstring& title);

@@ -12,7 +12,7 @@ class Button : public ButtonControl {
   struct CreateArgs {
     Place place;
     bool visible = true;
-    std::wstring caption;
+    const wchar_t* caption = L"";
     int tab_order = -1;  // -1: in creation order
     FontSpec font;
   };

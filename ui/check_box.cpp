@@ -5,11 +5,11 @@
 namespace ui {
 
 void CheckBox::Create(WinControl& parent, const CreateArgs& args) {
-  SetColor(args.color);
-  accessible_name_ = args.accessible_name;
+  SetColor(ResolveColor(args.color));
+  accessible_name_ = args.accessible_name ? args.accessible_name : L"";
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, Align::None, args.visible, args.font);
-  CreateStockWindow(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, args.caption.c_str());
+  CreateStockWindow(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, args.caption ? args.caption : L"");
   SetChecked(args.checked);
 }
 

@@ -12,13 +12,13 @@ class CheckBox : public ButtonControl {
   struct CreateArgs {
     Place place;
     bool visible = true;
-    std::wstring caption;
+    const wchar_t* caption = L"";
     bool checked = false;
-    COLORREF color = GetSysColor(COLOR_BTNFACE);
+    COLORREF color = SystemColor(COLOR_BTNFACE);
     int tab_order = -1;  // -1: in creation order
     FontSpec font;
     // What a screen reader calls the box, in place of its caption: read, never painted.
-    std::wstring accessible_name;
+    const wchar_t* accessible_name = nullptr;
   };
 
   using ButtonControl::ButtonControl;

@@ -48,6 +48,7 @@ void Control::Attach(WinControl& parent, const Place& place, Align align, bool v
   bounds_ = form ? form->Scaled(place) : RECT{place.left, place.top, place.left + place.width, place.top + place.height};
   align_ = align;
   visible_ = visible;
+  shown_before_ = visible;
   SetFont96(font);
   font_ = font.face && form ? form->FontFor(font) : parent.Font();
   parent.AddChild(this);
@@ -89,6 +90,10 @@ void Control::Rescale() {
 
 void Control::SetVisible(bool visible) {
   if (visible_ == visible) return;
+  if (visible && !shown_before_) {
+    BeforeFirstShow();
+    shown_before_ = true;
+  }
   visible_ = visible;
   ApplyVisible();
 }

@@ -75,6 +75,9 @@ class Control : public Component {
   virtual void Rescale();
   // The control's own font at 96 dpi (no face: the parent's), kept for rescaling.
   void SetFont96(const FontSpec& font);
+  // Called once, just before a control made hidden is first shown; if it
+  // throws, the control stays hidden and the next showing calls it again.
+  virtual void BeforeFirstShow() {}
   FontSpec Font96() const { return {font_face_.empty() ? nullptr : font_face_.c_str(), font_height_, font_cyrillic_}; }
 
  private:
@@ -88,6 +91,7 @@ class Control : public Component {
   bool font_cyrillic_ = false;
   Align align_ = Align::None;
   bool visible_ = true;
+  bool shown_before_ = true;  // false until a control made hidden is first shown
   HFONT font_ = nullptr;
   PopupMenu* popup_ = nullptr;
 };

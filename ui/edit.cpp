@@ -3,7 +3,7 @@
 namespace ui {
 
 void Edit::Create(WinControl& parent, const CreateArgs& args) {
-  SetColor(args.color);
+  SetColor(ResolveColor(args.color));
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, Align::None, args.visible, args.font);
   CreateStockWindow(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, args.border ? WS_EX_CLIENTEDGE : 0, L"");

@@ -11,7 +11,7 @@ class Edit : public StockControl {
     Place place;
     bool visible = true;
     bool border = true;
-    COLORREF color = GetSysColor(COLOR_WINDOW);
+    COLORREF color = SystemColor(COLOR_WINDOW);
     int tab_order = -1;  // -1: in creation order
     FontSpec font;
   };

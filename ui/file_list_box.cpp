@@ -23,7 +23,7 @@ void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y, int size) {
 }  // namespace
 
 void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
-  mask_ = args.mask;
+  mask_ = args.mask ? args.mask : L"*.*";
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   directory_.resize(length);
   directory_.resize(GetCurrentDirectoryW(length, directory_.data()));

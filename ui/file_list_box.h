@@ -22,7 +22,7 @@ class FileListBox : public WinControl {
   struct CreateArgs {
     Place place;
     bool visible = true;
-    std::wstring mask = L"*.*";
+    const wchar_t* mask = L"*.*";
     int item_height = 16;                    // at 96 dpi
     // Pictures "<name>_16", "_24", "_32" in the program's resources; the size nearest the scale is drawn.
     const wchar_t* program_glyph = nullptr;

@@ -87,7 +87,7 @@ void Form::OnDestroying() {
 void Form::Create(const CreateArgs& args) {
   RegisterOwnClass(kFormClass, CS_DBLCLKS);
   dpi_ = SystemDpi();
-  background_.Reset(CreateSolidBrush(args.color));
+  background_.Reset(CreateSolidBrush(ResolveColor(args.color)));
   SetFont96(FontSpec{args.font.face ? args.font.face : L"MS Sans Serif", args.font.height, args.font.cyrillic});
   SetFont(FontFor(Font96()));
   fill_work_area_ = args.fill_work_area;

@@ -22,7 +22,7 @@ class Form : public WinControl {
  public:
   struct CreateArgs {
     bool fill_work_area = false;  // sized to the primary screen's work area, and kept so
-    COLORREF color = GetSysColor(COLOR_BTNFACE);
+    COLORREF color = SystemColor(COLOR_BTNFACE);
     FontSpec font{L"MS Sans Serif", 11, false};
   };
 

@@ -18,7 +18,7 @@ struct IWICImagingFactory;
 
 namespace ui {
 
-// An imaging factory of the calling thread's own, which must have started COM.
+// An imaging factory of the UI thread's own (OLE is started on it if it has not been).
 ComPtr<IWICImagingFactory> NewImagingFactory();
 
 class Image {

@@ -10,8 +10,8 @@ constexpr UINT kTextFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
 }  // namespace
 
 void Label::Create(WinControl& parent, const CreateArgs& args) {
-  text_ = args.text;
-  color_ = args.color;
+  text_ = args.text ? args.text : L"";
+  color_ = ResolveColor(args.color);
   Attach(parent, Place{args.place.left, args.place.top}, Align::None, args.visible, args.font);
   SIZE size = TextSize();
   SetBounds(Left(), Top(), size.cx, size.cy);

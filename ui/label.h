@@ -12,9 +12,9 @@ class Label : public GraphicControl {
   struct CreateArgs {
     Place place;  // left and top; the size follows the text
     bool visible = true;
-    std::wstring text;
+    const wchar_t* text = L"";
     FontSpec font;
-    COLORREF color = GetSysColor(COLOR_WINDOWTEXT);  // drawn on the parent's surface, no background
+    COLORREF color = SystemColor(COLOR_WINDOWTEXT);  // drawn on the parent's surface, no background
   };
 
   using GraphicControl::GraphicControl;

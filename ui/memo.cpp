@@ -5,7 +5,7 @@
 namespace ui {
 
 void Memo::Create(WinControl& parent, const CreateArgs& args) {
-  SetColor(args.color);
+  SetColor(ResolveColor(args.color));
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, Align::None, args.visible, args.font);
   DWORD style = ES_MULTILINE | ES_AUTOVSCROLL | WS_TABSTOP | (args.read_only ? ES_READONLY : 0);

@@ -14,7 +14,7 @@ class Memo : public StockControl {
     bool visible = true;
     bool border = true;
     bool read_only = false;
-    COLORREF color = GetSysColor(COLOR_WINDOW);
+    COLORREF color = SystemColor(COLOR_WINDOW);
     int tab_order = -1;  // -1: in creation order
     FontSpec font;
   };

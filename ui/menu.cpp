@@ -18,7 +18,7 @@ void MenuItem::Create(MenuItem& parent, const CreateArgs& args) {
 
 void MenuItem::Prepare(Form& form, const CreateArgs& args) {
   form_ = &form;
-  text_ = args.caption;
+  text_ = args.caption ? args.caption : L"";
   is_default_ = args.is_default;
   id_ = form.RegisterMenuItem(this);
   if (args.picture) {

@@ -16,7 +16,7 @@ class Menu;
 class MenuItem : public Component {
  public:
   struct CreateArgs {
-    std::wstring caption;
+    const wchar_t* caption = L"";
     const wchar_t* picture = nullptr;  // pictures "<name>_16", "_24", "_32" in the program's resources, or none
     bool is_default = false;           // drawn bold
   };

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ui/application.h"
 #include "ui/error.h"
 #include "ui/form.h"
 
@@ -15,6 +16,7 @@ void OpenDialog::Create(Form& owner, const CreateArgs& args) {
 }
 
 bool OpenDialog::Execute() {
+  Application::Get().RequireOle();
   ComPtr<IFileOpenDialog> dialog;
   ThrowIfFailed(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)),
                 L"Cannot open the file dialog");

@@ -16,14 +16,21 @@ POINT PointFrom(LPARAM lparam) { return POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM
 
 void Panel::Create(WinControl& parent, const CreateArgs& args) {
   RegisterOwnClass(kPanelClass, CS_DBLCLKS);
-  color_ = args.color;
+  color_ = ResolveColor(args.color);
   bevel_ = args.bevel;
   brush_.Reset(CreateSolidBrush(color_));
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, args.align, args.visible, args.font);
   CreateOwnWindow(kPanelClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | VisibleStyle(), WS_EX_CONTROLPARENT,
                   parent.Handle(), BoundsRect());
-  if (!args.accessible_name.empty()) SetText(args.accessible_name);
+  if (args.accessible_name && *args.accessible_name) SetText(args.accessible_name);
+}
+
+void Panel::MakeContents() {
+  if (!onFirstShow) return;
+  std::function<void()> make = std::move(onFirstShow);
+  onFirstShow = nullptr;
+  make();
 }
 
 RECT Panel::AlignRect() const {

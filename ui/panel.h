@@ -2,6 +2,7 @@
 // labels placed on it and passes the mouse to them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/control.h"
@@ -16,12 +17,12 @@ class Panel : public WinControl {
     Place place;
     Align align = Align::None;
     bool visible = true;
-    COLORREF color = GetSysColor(COLOR_BTNFACE);
+    COLORREF color = SystemColor(COLOR_BTNFACE);
     Bevel bevel = Bevel::Raised;  // one pixel
     int tab_order = -1;           // -1: in creation order
     FontSpec font;
     // The window text, never painted: what a screen reader calls the panel.
-    std::wstring accessible_name;
+    const wchar_t* accessible_name = nullptr;
   };
 
   using WinControl::WinControl;
@@ -33,9 +34,15 @@ class Panel : public WinControl {
 
   // A left click on the panel's own surface, not on an element drawn on it.
   NotifyEvent onClick;
+  // Makes what the panel holds, where that waits until the panel is first
+  // shown; it runs once, just before the panel first comes on screen.
+  std::function<void()> onFirstShow;
+  // Runs onFirstShow now, if it has not run: the contents exist, the panel stays as it is.
+  void MakeContents();
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void BeforeFirstShow() override { MakeContents(); }
 
  private:
   void Paint(HDC dc, const RECT& update);

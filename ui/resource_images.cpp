@@ -85,12 +85,10 @@ class ResourceImagesService {
     return *instance;
   }
 
+  // The worker starts at once; the window it reports to is made once the
+  // first picture is on its way (EnsureWindow), so that the program's first
+  // window, which starts the display driver, is made while the picture decodes.
   ResourceImagesService() : shared_(std::make_shared<Shared>()) {
-    RegisterWindowClass(kAnnouncerClass, &ResourceImagesService::WindowProc, 0);
-    window_.Reset(CreateWindowExW(0, kAnnouncerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr));
-    if (!window_) ThrowLastError(L"Cannot start decoding the program's pictures");
-    shared_->window = window_.Get();
     worker_.Start([shared = shared_] { Work(*shared); });
   }
 
@@ -109,7 +107,7 @@ class ResourceImagesService {
     shared_->wake.notify_all();
     worker_.Wait();
     MSG message;
-    while (PeekMessageW(&message, window_.Get(), kLookAgain, kLookAgain, PM_REMOVE)) {
+    while (window_ && PeekMessageW(&message, window_.Get(), kLookAgain, kLookAgain, PM_REMOVE)) {
     }
   }
 
@@ -121,6 +119,7 @@ class ResourceImagesService {
       AskRendering(name, entry, size);
     }
     shared_->wake.notify_one();
+    EnsureWindow();
   }
 
   void Forget(const std::wstring& name, SIZE size) {
@@ -136,6 +135,7 @@ class ResourceImagesService {
   }
 
   ResourceImages::Found Take(const std::wstring& name, SIZE size, HWND repaint) {
+    EnsureWindow();
     ResourceImages::Found found;
     std::wstring error;
     {
@@ -175,6 +175,7 @@ class ResourceImagesService {
 
   void Wait(ResourceImages::Waiter& waiter, unsigned timeout_ms) {
     if (AllReady(waiter.names_)) return Finish(waiter);
+    EnsureWindow();
     waiter.timer_ = SetTimer(window_.Get(), next_timer_++, timeout_ms, nullptr);
     if (!waiter.timer_) {
       waiter.done_ = nullptr;
@@ -192,6 +193,19 @@ class ResourceImagesService {
   }
 
  private:
+  // The window the worker's "look again" comes to. What the worker finished
+  // before it existed is looked at once it does: readiness is in the state.
+  void EnsureWindow() {
+    if (window_) return;
+    RegisterWindowClass(kAnnouncerClass, &ResourceImagesService::WindowProc, 0);
+    window_.Reset(CreateWindowExW(0, kAnnouncerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr));
+    if (!window_) ThrowLastError(L"Cannot start decoding the program's pictures");
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->window = window_.Get();
+    PostMessageW(window_.Get(), kLookAgain, 0, 0);
+  }
+
   // Counts one more asker of the rendering at the size, queued unless it is. shared_->mutex held.
   void AskRendering(const std::wstring& name, Entry& entry, SIZE size) {
     // A picture that failed is not rendered.

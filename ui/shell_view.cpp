@@ -17,6 +17,7 @@ constexpr UINT_PTR kListId = 1;
 
 // Loaded before the view first reads a folder, so that a missing one is an error box rather than a failed call.
 void RequireShell() {
+  Application::Get().RequireOle();
   RequireSystemLibrary(L"shell32.dll");
   RequireSystemLibrary(L"shlwapi.dll");
 }

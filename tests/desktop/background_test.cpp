@@ -147,7 +147,7 @@ struct Fixtures {
   test::TempDirectory directory{L"tarvello-background-test"};
   std::wstring Path(const std::wstring& name) const { return directory.Path() + L"\\" + name; }
   Fixtures() {
-    ui::Application::Get().Initialize();  // the imaging component needs COM
+    ui::Application::Get().RequireOle();  // the imaging component needs COM
     WritePicture(Path(L"wide.png"), GUID_ContainerFormatPng, 300, 150);
     WritePicture(Path(L"tall.jpg"), GUID_ContainerFormatJpeg, 60, 200);
     WritePicture(Path(L"small.bmp"), GUID_ContainerFormatBmp, 40, 30);
@@ -427,7 +427,7 @@ TEST_CASE("a large picture decodes while the desktop answers; a later choice sup
 
 TEST_CASE("the largest picture the header check admits is decoded and previewed, by the 32-bit program too") {
   static_assert(uint64_t{8192} * 8192 == ui::kMaxPicturePixels);
-  ui::Application::Get().Initialize();  // the imaging component needs COM
+  ui::Application::Get().RequireOle();  // the imaging component needs COM
   test::TempDirectory directory{L"tarvello-background-largest"};
   const std::wstring path = directory.Path() + L"\\largest.jpg";
   WritePicture(path, GUID_ContainerFormatJpeg, 8192, 8192);

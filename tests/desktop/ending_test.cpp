@@ -51,7 +51,7 @@ void CALLBACK CloseWhenBusy(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 void WriteLargeJpeg(const std::wstring& path, UINT width, UINT height) {
-  ui::Application::Get().Initialize();  // COM on this thread
+  ui::Application::Get().RequireOle();  // COM on this thread
   ui::ComPtr<IWICImagingFactory> factory;
   REQUIRE(SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))));
   ui::ComPtr<IWICStream> stream;
@@ -105,6 +105,7 @@ int EndWhileBusy() {
   return app::RunDesktop([](TForm1& form) {
     if (Variable(kBusyVariable) != L"1") return ChooseLogOff(form);
     busy_desktop = &form;
+    form.Panel6->MakeContents();  // the file manager's view, made now to be pointed at the folder before it shows
     form.ShellListView2->SetRoot(Variable(kFolderVariable));
     form.ShowFileManager();
     form.ShowBackground();

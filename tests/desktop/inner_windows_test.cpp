@@ -144,4 +144,51 @@ TEST_CASE("the focus order in the console: log, command line, close box") {
   CHECK(GetFocus() == form.Memo1->Handle());
 }
 
+TEST_CASE("an inner window's elements are made when it is first shown, once, as the table describes them") {
+  test::Desktop desktop(test::Contents::AsAtStart);
+  TForm1& form = *desktop;
+  // At start the four windows exist, hidden and empty.
+  for (ui::Panel* window : {form.Panel2, form.Panel3, form.Panel5, form.Panel6}) {
+    CHECK(window->Handle() != nullptr);
+    CHECK_FALSE(IsWindowVisible(window->Handle()));
+    CHECK(window->Children().empty());
+  }
+  CHECK(form.pt1 == nullptr);
+  CHECK(form.FileListBox1 == nullptr);
+  CHECK(form.Button1 == nullptr);
+  CHECK(form.ShellListView2 == nullptr);
+
+  // "Консоль" makes the console's elements, shows it and puts the focus in the line just made.
+  test::ChooseMenuItem(form, *form.N3);
+  REQUIRE(form.pt1 != nullptr);
+  CHECK(GetFocus() == form.pt1->Handle());
+  CHECK(form.Panel2->Children().size() == 5);
+  // Later rows lie above earlier ones, and Tab goes in the table's order.
+  HWND top = GetWindow(form.Panel2->Handle(), GW_CHILD);
+  CHECK(top == form.mPanel3->Handle());
+  CHECK(GetWindow(top, GW_HWNDNEXT) == form.Memo1->Handle());
+  CHECK(GetWindow(form.Memo1->Handle(), GW_HWNDNEXT) == form.CheckBox1->Handle());
+  form.Memo1->SetFocus();
+  test::PressKey(VK_TAB);
+  CHECK(GetFocus() == form.pt1->Handle());
+  test::PressKey(VK_TAB);
+  CHECK(GetFocus() == form.CheckBox1->Handle());
+  // The other windows still wait for their first showing.
+  CHECK(form.FileListBox1 == nullptr);
+
+  // Made once: hiding and showing again makes nothing new.
+  ui::Memo* memo = form.Memo1;
+  test::Click(*form.CheckBox1);
+  test::Click(*form.Button2);
+  CHECK(form.Panel2->Visible());
+  CHECK(form.Memo1 == memo);
+  CHECK(form.Panel2->Children().size() == 5);
+
+  // The explorer, first shown from the menu, reads the working directory then.
+  test::ChooseMenuItem(form, *form.N2);
+  REQUIRE(form.FileListBox1 != nullptr);
+  CHECK(IsWindowVisible(form.FileListBox1->Handle()));
+  CHECK(form.FileListBox1->Loaded());
+}
+
 }  // TEST_SUITE

@@ -110,8 +110,11 @@ DWORD UpFlag(Button button) {
 }  // namespace
 
 // The program's own start-up, so the tests go through its order of steps.
-Desktop::Desktop() : form(app::StartDesktop()) {
+Desktop::Desktop(Contents contents) : form(app::StartDesktop()) {
   REQUIRE(form);
+  if (contents == Contents::Made) {
+    for (ui::Panel* window : {form->Panel2, form->Panel3, form->Panel5, form->Panel6}) window->MakeContents();
+  }
   form->ShowForm();
   // The built-in pictures are decoded on a worker: every test starts with them drawn.
   AwaitPictures();

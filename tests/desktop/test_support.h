@@ -29,9 +29,14 @@ struct StringMaker<RECT> {
 
 namespace test {
 
+// What the inner windows hold when a test starts: made, as if the builder
+// had been asked for all of it (most tests look at hidden windows' elements),
+// or as the program starts, made only when each window is first shown.
+enum class Contents { Made, AsAtStart };
+
 // Creates the application (once per process) and a shown desktop window.
 struct Desktop {
-  Desktop();
+  explicit Desktop(Contents contents = Contents::Made);
   ~Desktop();
   TForm1& operator*() const { return *form; }
   TForm1* operator->() const { return form.get(); }
