@@ -43,8 +43,10 @@ constexpr OpenDialog::Filter kPictureFiles[] = {
 
 // Constant: the table costs no code at start.
 constinit const Row kRows[] = {
-    FormElement{L"Form1", {.fill_work_area = true, .color = SystemColor(COLOR_BTNFACE), .font = kSansSerif},
-                &TForm1::MainMenu1},
+    FormElement{L"Form1",
+                {.fill_work_area = true, .color = SystemColor(COLOR_BTNFACE), .font = kSansSerif},
+                &TForm1::MainMenu1,
+                {.onKeyDown = &TForm1::FormKeyDown}},
 
     Element<MainMenu>{L"MainMenu1", &TForm1::MainMenu1, kForm1, {}},
     Element<MenuItem>{L"N1", &TForm1::N1, &TForm1::MainMenu1, {.caption = L"Меню", .picture = L"ICON_MENU"}},

@@ -109,4 +109,18 @@ class TForm1 : public ui::Form {
   void Panel2Click(ui::Component* Sender);
   void Image3MouseMove(ui::Component* Sender, ui::ShiftState Shift, int X, int Y);
   void Image3MouseUp(ui::Component* Sender, ui::MouseButton Button, ui::ShiftState Shift, int X, int Y);
+
+  // The keyboard's ways to what the mouse does: F6 between the windows,
+  // Alt+F7 and the arrows to move one (keyboard.cpp).
+  void FormKeyDown(ui::Component* Sender, WORD& Key, ui::ShiftState Shift);
+
+ private:
+  // The window the wallpaper moves now (Placement), or null.
+  ui::Panel* ChosenWindow() const;
+  // The inner window that holds the focus, or null when it is on the desktop surface or nowhere.
+  ui::Panel* FocusedInnerWindow() const;
+  void FocusNextWindow(bool backwards);
+  void StartKeyboardMove();
+  void KeyboardMoveKey(WORD key, ui::ShiftState shift);
+  void EndKeyboardMove(bool keep);
 };

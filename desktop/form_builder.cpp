@@ -83,6 +83,7 @@ class Builder {
   void Add(const FormElement& element) {
     form_.Create(element.args);
     menu_ = element.menu;
+    Bind(static_cast<ui::Form&>(form_), element.events);
   }
 
   template <class Kind>
@@ -140,10 +141,11 @@ class Builder {
     element.onClick = Notify(events.onClick);
   }
   void Bind(ui::FileListBox& list, const DoubleClickEvents& events) { list.onDblClick = Notify(events.onDblClick); }
-  void Bind(ui::Edit& edit, const KeyEvents& events) {
+  template <class Kind>
+  void Bind(Kind& element, const KeyEvents& events) {
     if (!events.onKeyDown) return;
-    edit.onKeyDown = [form = &form_, handler = events.onKeyDown](ui::Component* sender, WORD& key,
-                                                                   ui::ShiftState shift) {
+    element.onKeyDown = [form = &form_, handler = events.onKeyDown](ui::Component* sender, WORD& key,
+                                                                      ui::ShiftState shift) {
       (form->*handler)(sender, key, shift);
     };
   }

@@ -90,6 +90,7 @@ struct FormElement {
   const wchar_t* name;
   ui::Form::CreateArgs args;
   ui::MainMenu* TForm1::*menu = nullptr;
+  KeyEvents events{};  // keys pressed anywhere in the window, before the focused control sees them
 };
 
 using Row = std::variant<FormElement, Element<ui::MainMenu>, Element<ui::PopupMenu>, Element<ui::MenuItem>,

@@ -14,6 +14,11 @@ struct WindowPlacement {
 
   enum : int { kNone = 0, kFileManager = 1, kBackground = 2, kConsole = 3 };
 
+  // Moving the chosen window by keyboard: where it was when the move began.
+  bool MovingByKeyboard = false;
+  int MoveStartX = 0;
+  int MoveStartY = 0;
+
   void Choose(int window) { SelectedWindow = window; }
   void PointerMoved(int x, int y) {
     LastMouseX = x;

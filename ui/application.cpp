@@ -104,10 +104,19 @@ LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
 }
 
 bool Application::PreTranslate(MSG& message) {
-  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) {
-    if (Form* form = Form::FromChild(message.hwnd)) return form->HandleTabKey(message.hwnd);
-  }
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  Form* form = Form::FromChild(message.hwnd);
+  if (!form) return false;
+  // Someone at the keyboard: focus rectangles and access keys are shown from now on.
+  form->ShowKeyboardCues();
+  if (form->PreviewKey(message.wParam)) return true;
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) return form->HandleTabKey(message.hwnd);
   return false;
+}
+
+void Application::SetModeCursor(HCURSOR cursor) {
+  mode_cursor_ = cursor;
+  RefreshCursor();
 }
 
 void Application::Dispatch(MSG& message) {

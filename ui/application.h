@@ -49,6 +49,10 @@ class Application {
   void BeginWork();
   void EndWork();
   bool Working() const { return work_ > 0; }
+  // A pointer shape for a mode the program is in (moving a window by
+  // keyboard, say), shown over every one of its windows; null: none.
+  void SetModeCursor(HCURSOR cursor);
+  HCURSOR ModeCursor() const { return mode_cursor_; }
 
   // Call from a catch block: shows the failure in the default error box.
   void HandleException();
@@ -70,6 +74,7 @@ class Application {
   bool terminated_ = false;
   bool com_initialized_ = false;
   int work_ = 0;
+  HCURSOR mode_cursor_ = nullptr;
 };
 
 }  // namespace ui

@@ -273,6 +273,9 @@ LRESULT WinControl::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
       Application::Get().HandleException();
     }
   }
+  if (message == WM_SETFOCUS) {
+    for (WinControl* holder = Parent(); holder; holder = holder->Parent()) holder->OnFocusWithin(hwnd_);
+  }
   if (message == WM_NCDESTROY) {
     LRESULT result = DefaultHandling(message, wparam, lparam);
     Detach();
@@ -328,6 +331,10 @@ LRESULT WinControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!stock_) Realign();
       break;
     case WM_SETCURSOR:
+      if (HCURSOR mode = Application::Get().ModeCursor(); mode && static_cast<short>(LOWORD(lparam)) != HTERROR) {
+        SetCursor(mode);
+        return TRUE;
+      }
       // Pictures being decoded: the program answers, but shows it is busy.
       if (Application::Get().Working() && static_cast<short>(LOWORD(lparam)) != HTERROR) {
         SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));

@@ -166,6 +166,8 @@ class WinControl : public Control {
   // The window is about to go, whether the object or the platform (a parent's
   // end) destroys it: the one place to let go of what depends on it.
   virtual void OnDestroying() {}
+  // A window inside this one, at any depth, has taken the focus.
+  virtual void OnFocusWithin(HWND /*focused*/) {}
 
   void ApplyBounds(const RECT& old_bounds) override;
   void ApplyVisible() override;

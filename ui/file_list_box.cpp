@@ -120,12 +120,55 @@ LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       reinterpret_cast<wchar_t*>(lparam)[name.size()] = L'\0';
       return static_cast<LRESULT>(name.size());
     }
+    case WM_KEYDOWN:
+      // A key that types nothing ends the search by name.
+      if (wparam == VK_RETURN || wparam == VK_ESCAPE || (wparam >= VK_PRIOR && wparam <= VK_DOWN)) typed_.clear();
+      // Enter runs the selected row as a double-click does; nothing when no row is selected.
+      if (wparam == VK_RETURN) {
+        if (ItemIndex() >= 0 && onDblClick) onDblClick(this);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      // The list keeps no strings, so it cannot search them itself.
+      if (wparam >= L' ' && wparam != 0x7F) {
+        TypeAhead(static_cast<wchar_t>(wparam), static_cast<DWORD>(GetMessageTime()));
+        return 0;
+      }
+      break;
     case WM_GETOBJECT:
       // Screen readers name only the rows of an owner-drawn list kept with strings: ours are read as above.
       if (LRESULT answer = AnswerGetObject(Handle(), wparam, lparam, {.list_rows = true})) return answer;
       break;
   }
   return WinControl::HandleMessage(message, wparam, lparam);
+}
+
+void FileListBox::TypeAhead(wchar_t letter, DWORD time) {
+  constexpr DWORD kOneSearchMs = 1000;
+  bool same_search = !typed_.empty() && time - typed_at_ < kOneSearchMs;
+  typed_at_ = time;
+  typed_ = same_search ? typed_ + letter : std::wstring(1, letter);
+  if (items_.empty()) return;
+  // One letter pressed again and again steps through the names it starts; a
+  // longer search keeps the row it is on while that still matches.
+  bool repeated = typed_.size() > 1 && typed_.find_first_not_of(typed_[0]) == std::wstring::npos;
+  std::wstring wanted = repeated ? typed_.substr(0, 1) : typed_;
+  bool step = typed_.size() == 1 || repeated;
+  auto starts = [&](const std::wstring& name) {
+    return name.size() >= wanted.size() &&
+           CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name.c_str(), static_cast<int>(wanted.size()),
+                          wanted.c_str(), static_cast<int>(wanted.size())) == CSTR_EQUAL;
+  };
+  size_t count = items_.size();
+  int current = ItemIndex();
+  size_t first = current < 0 ? 0 : (static_cast<size_t>(current) + (step ? 1 : 0)) % count;
+  for (size_t i = 0; i < count; ++i) {
+    size_t index = (first + i) % count;
+    if (!starts(items_[index].name)) continue;
+    SetItemIndex(static_cast<int>(index));
+    return;
+  }
 }
 
 bool FileListBox::OnCommand(WORD code) {

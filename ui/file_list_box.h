@@ -46,6 +46,7 @@ class FileListBox : public WinControl {
   // The side of the glyphs as drawn, in pixels.
   int GlyphSize() const { return glyph_size_; }
 
+  // A double-click on a row, or Enter with a row selected.
   NotifyEvent onDblClick;
 
  protected:
@@ -57,6 +58,9 @@ class FileListBox : public WinControl {
 
  private:
   void ReadDirectory();
+  // Typing a name's first letters selects it: letters typed within a second
+  // of each other make one search, as in the platform's own lists.
+  void TypeAhead(wchar_t letter, DWORD time);
   // Glyphs and row height for the form's scale now.
   void ScaleRows();
 
@@ -70,6 +74,8 @@ class FileListBox : public WinControl {
   ResourceBitmap program_bitmap_;
   ResourceBitmap file_bitmap_;
   int glyph_size_ = 16;
+  std::wstring typed_;
+  DWORD typed_at_ = 0;
 };
 
 }  // namespace ui

@@ -213,6 +213,21 @@ std::vector<WinControl*> Form::TabStops() const {
   return stops;
 }
 
+bool Form::PreviewKey(WPARAM key) {
+  if (!onKeyDown || key > 0xFFFF) return false;
+  WORD previewed = static_cast<WORD>(key);
+  onKeyDown(this, previewed, KeyboardShiftState());
+  return previewed == 0;
+}
+
+void Form::ShowKeyboardCues() {
+  if (!Handle()) return;
+  LRESULT hidden = SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0);
+  if (hidden & (UISF_HIDEFOCUS | UISF_HIDEACCEL)) {
+    SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  }
+}
+
 bool Form::HandleTabKey(HWND focus) {
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
   std::vector<WinControl*> stops = TabStops();

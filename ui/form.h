@@ -69,6 +69,16 @@ class Form : public WinControl {
   static Form* FromChild(HWND hwnd);
   // Moves the focus to the next (or, with Shift, the previous) control in tab order.
   bool HandleTabKey(HWND focus);
+  // The windows of the form that take part in the tab order, in that order.
+  std::vector<WinControl*> TabStops() const;
+
+  // Sees every key pressed in the form before the control with the focus
+  // does; setting the key to 0 keeps it from the control.
+  KeyEvent onKeyDown;
+  // Runs onKeyDown for a key going to one of the form's windows; true if it kept the key.
+  bool PreviewKey(WPARAM key);
+  // Focus rectangles and access keys shown, as the platform does once the keyboard is used.
+  void ShowKeyboardCues();
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -78,7 +88,6 @@ class Form : public WinControl {
   void FitWorkArea(const RECT* on_monitor = nullptr);
   // The display may have changed: scale and work area again, as the platform now says.
   void RefitDisplay();
-  std::vector<WinControl*> TabStops() const;
 
   std::vector<std::unique_ptr<Component>> components_;
   std::map<std::tuple<std::wstring, int, bool>, OwnedFont> fonts_;  // by face, height and set at 96 dpi

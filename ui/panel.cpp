@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <utility>
+
 #include "ui/form.h"
 #include "ui/menu.h"
 
@@ -33,6 +35,28 @@ void Panel::MakeContents() {
   make();
 }
 
+HWND Panel::LastFocus() const {
+  if (!last_focus_ || !IsWindow(last_focus_) || !IsChild(Handle(), last_focus_)) return nullptr;
+  return IsWindowVisible(last_focus_) && IsWindowEnabled(last_focus_) ? last_focus_ : nullptr;
+}
+
+bool Panel::ContextMenuAtFocus() {
+  PopupMenu* menu = GetPopupMenu();
+  const auto& children = Children();
+  for (auto it = children.rbegin(); it != children.rend() && !menu; ++it) {
+    auto* graphic = dynamic_cast<GraphicControl*>(*it);
+    if (graphic && graphic->Visible() && graphic->GetPopupMenu()) menu = graphic->GetPopupMenu();
+  }
+  if (!menu) return false;
+  // At the top-left corner of the focus rectangle, where the keyboard's menus open.
+  RECT client;
+  GetClientRect(Handle(), &client);
+  POINT at{client.left + BevelWidth() + 2, client.top + BevelWidth() + 2};
+  ClientToScreen(Handle(), &at);
+  menu->Popup(at.x, at.y);
+  return true;
+}
+
 RECT Panel::AlignRect() const {
   RECT rect = WinControl::AlignRect();
   InflateRect(&rect, -BevelWidth(), -BevelWidth());
@@ -55,6 +79,16 @@ void Panel::Paint(HDC dc, const RECT& update) {
     FillRect(dc, &update, brush_.Get());
     if (bevel_ == Bevel::Raised) DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);
   }
+  struct FocusCue {
+    HDC dc;
+    RECT rect;
+    bool shown;
+    // Drawn last, over the elements, inside the bevel.
+    ~FocusCue() {
+      if (shown) DrawFocusRect(dc, &rect);
+    }
+  } focus_cue{dc, client, GetFocus() == Handle() && !(SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)};
+  InflateRect(&focus_cue.rect, -BevelWidth() - 1, -BevelWidth() - 1);
   for (Control* child : Children()) {
     auto* graphic = dynamic_cast<GraphicControl*>(child);
     if (!graphic || !graphic->Visible()) continue;
@@ -126,7 +160,8 @@ void Panel::MouseMove(WPARAM flags, POINT point) {
 
 bool Panel::ContextMenu(HWND clicked, LPARAM screen_point) {
   // Only a click on this panel's own surface; one passed up from a child window is not ours.
-  if (clicked != Handle() || screen_point == -1) return false;
+  if (clicked != Handle()) return false;
+  if (screen_point == -1) return ContextMenuAtFocus();
   POINT point = PointFrom(screen_point);
   POINT client = point;
   ScreenToClient(Handle(), &client);
@@ -190,6 +225,25 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_CONTEXTMENU:
       if (ContextMenu(reinterpret_cast<HWND>(wparam), lparam)) return 0;
+      break;
+    // The keyboard's context menu keys, where the platform does not turn them into WM_CONTEXTMENU itself.
+    case WM_KEYDOWN:
+      if (wparam == VK_APPS) {
+        apps_key_down_ = ContextMenuAtFocus();
+        if (apps_key_down_) return 0;
+      }
+      break;
+    case WM_KEYUP:
+      // The menu has been shown for this press already.
+      if (wparam == VK_APPS && std::exchange(apps_key_down_, false)) return 0;
+      break;
+    case WM_SYSKEYDOWN:
+      if (wparam == VK_F10 && GetKeyState(VK_SHIFT) < 0 && ContextMenuAtFocus()) return 0;
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+      InvalidateRect(Handle(), nullptr, FALSE);
       break;
   }
   return WinControl::HandleMessage(message, wparam, lparam);

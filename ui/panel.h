@@ -39,10 +39,18 @@ class Panel : public WinControl {
   std::function<void()> onFirstShow;
   // Runs onFirstShow now, if it has not run: the contents exist, the panel stays as it is.
   void MakeContents();
+  // The window inside the panel that last had the focus, while it is still
+  // there and shown; null otherwise.
+  HWND LastFocus() const;
+  void RememberFocus(HWND focused) { last_focus_ = focused; }
+  // The panel's own context menu, or that of the topmost element drawn on it
+  // that has one, opened at the focus as the keyboard opens it; false if there is none.
+  bool ContextMenuAtFocus();
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
   void BeforeFirstShow() override { MakeContents(); }
+  void OnFocusWithin(HWND focused) override { RememberFocus(focused); }
 
  private:
   void Paint(HDC dc, const RECT& update);
@@ -59,6 +67,8 @@ class Panel : public WinControl {
   // panel itself (null with left_down_ set).
   GraphicControl* captured_ = nullptr;
   bool left_down_ = false;
+  HWND last_focus_ = nullptr;
+  bool apps_key_down_ = false;
 };
 
 }  // namespace ui

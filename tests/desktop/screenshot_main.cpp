@@ -1,9 +1,10 @@
 // Not a test: puts the desktop on screen with every inner window open and
 // spread out, the way a user would, and holds it there for a screenshot.
-//   desktop_screenshot [--hold MS] [--picture PATH [--apply]]
+//   desktop_screenshot [--hold MS] [--picture PATH [--apply]] [--focus surface|explorer]
 // With a picture, the background window's open dialog is answered with it,
-// so it is previewed; --apply then makes it the wallpaper. "ready" is printed
-// once everything is on screen.
+// so it is previewed; --apply then makes it the wallpaper. --focus takes the
+// focus, with F6 and Tab as a keyboard user would, to the desktop surface or
+// the explorer's list. "ready" is printed once everything is on screen.
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
 
@@ -19,6 +20,7 @@ struct Options {
   int hold_ms = 6000;
   std::wstring picture;
   bool apply = false;
+  std::wstring focus;  // "surface", "explorer" or empty
 };
 
 bool Parse(int argc, wchar_t** argv, Options& options) {
@@ -28,6 +30,9 @@ bool Parse(int argc, wchar_t** argv, Options& options) {
       options.hold_ms = _wtoi(argv[++i]);
     } else if (arg == L"--picture" && i + 1 < argc) {
       options.picture = argv[++i];
+    } else if (arg == L"--focus" && i + 1 < argc) {
+      options.focus = argv[++i];
+      if (options.focus != L"surface" && options.focus != L"explorer") return false;
     } else if (arg == L"--apply") {
       options.apply = true;
     } else {
@@ -75,6 +80,13 @@ void Run(const Options& options) {
   form.pt1->SetFocus();
   SetWindowTextW(form.pt1->Handle(), L"st explore");
   SendMessageW(form.pt1->Handle(), EM_SETSEL, 10, 10);
+  if (!options.focus.empty()) {
+    // F6 goes round the open windows and the surface; the explorer's list is one Tab past its close box.
+    HWND wanted = options.focus == L"surface" ? form.Panel1->Handle() : form.CheckBox2->Handle();
+    for (int i = 0; i < 6 && GetFocus() != wanted; ++i) test::PressKey(VK_F6);
+    REQUIRE(GetFocus() == wanted);
+    if (options.focus == L"explorer") test::PressKey(VK_TAB);
+  }
   // The file manager's icons come from a worker, each after its type's.
   const std::map<std::wstring, int> icons = test::DesktopIcons();
   REQUIRE(test::PumpUntil([&] { return test::ShowsOwnIcons(*form.ShellListView2, icons); }));
@@ -89,7 +101,7 @@ void Run(const Options& options) {
 int wmain(int argc, wchar_t** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fputs("usage: desktop_screenshot [--hold MS] [--picture PATH [--apply]]\n", stderr);
+    std::fputs("usage: desktop_screenshot [--hold MS] [--picture PATH [--apply]] [--focus surface|explorer]\n", stderr);
     return 2;
   }
   // The shared helpers check what they do with doctest; a failed check ends the program.

@@ -79,6 +79,9 @@ void DoubleClick(POINT screen);
 void PressKey(WORD key, bool shift = false);
 // A key pressed with modifier keys held (VK_SHIFT, VK_CONTROL, VK_MENU).
 void PressKey(WORD key, std::initializer_list<WORD> modifiers);
+// Presses the keys one after another, all sent before any is handled: a menu
+// or dialog that the first opens takes the rest, as it would from a typist.
+void PressKeys(std::initializer_list<WORD> keys);
 // Types text as keystrokes of its characters.
 void TypeText(const std::wstring& text);
 

@@ -1,0 +1,145 @@
+// The keyboard's ways to what the mouse does on the desktop. Each calls the
+// handler the mouse path calls, so the two cannot disagree:
+//   F6, Shift+F6   the focus to the next (previous) shown inner window, in
+//                  stacking order, then to the desktop surface;
+//   Alt+F7         chooses the focused window as a click on its bare surface
+//                  does, then the arrows move it as clicks on the wallpaper
+//                  would (8 pixels at 96 dpi, 1 pixel with Ctrl), Enter keeps
+//                  the place and Esc puts it back.
+// The explorer's Enter and type-ahead live in its list, the surface's
+// context-menu keys in the panel.
+#include <algorithm>
+#include <vector>
+
+#include "desktop/form1.h"
+#include "ui/application.h"
+
+namespace {
+
+constexpr int kMoveStep = 8;  // at 96 dpi
+
+bool Holds(const ui::Panel* window, HWND focus) {
+  return window && focus && (focus == window->Handle() || IsChild(window->Handle(), focus));
+}
+
+}  // namespace
+
+void TForm1::FormKeyDown(ui::Component*, WORD& Key, ui::ShiftState Shift) {
+  if (Placement.MovingByKeyboard) {
+    KeyboardMoveKey(Key, Shift);
+    Key = 0;  // nothing else happens while a window is being moved
+    return;
+  }
+  bool alt = (Shift & ui::kAlt) != 0, ctrl = (Shift & ui::kCtrl) != 0, shift = (Shift & ui::kShift) != 0;
+  if (Key == VK_F6 && !alt && !ctrl) {
+    FocusNextWindow(shift);
+    Key = 0;
+  } else if (Key == VK_F7 && alt && !ctrl && !shift) {
+    // The key goes on to the platform, which then knows Alt was not pressed
+    // alone: its release must not open the menu bar.
+    StartKeyboardMove();
+  }
+}
+
+ui::Panel* TForm1::FocusedInnerWindow() const {
+  HWND focus = GetFocus();
+  for (ui::Panel* window : {Panel2, Panel3, Panel5, Panel6}) {
+    if (Holds(window, focus)) return window;
+  }
+  return nullptr;
+}
+
+void TForm1::FocusNextWindow(bool backwards) {
+  // The shown inner windows, topmost first, then the desktop surface.
+  std::vector<ui::Panel*> stops;
+  for (HWND child = GetWindow(Panel1->Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (ui::Panel* window : {Panel2, Panel3, Panel5, Panel6}) {
+      if (window->Handle() == child && IsWindowVisible(child)) stops.push_back(window);
+    }
+  }
+  stops.push_back(Panel1);
+
+  HWND focus = GetFocus();
+  ui::Panel* from = FocusedInnerWindow();
+  if (from) from->RememberFocus(focus);  // a window that is not one of ours (the file manager's list) included
+  auto at = std::find(stops.begin(), stops.end(), from ? from : Panel1);
+  size_t index = static_cast<size_t>(at - stops.begin());
+  bool on_surface = !from && (focus == Panel1->Handle() || Holds(Panel1, focus));
+  if (!from && !on_surface) {
+    // The focus is nowhere yet (on the desktop window itself): start at the first stop, or the last going back.
+    index = backwards ? stops.size() - 1 : 0;
+  } else {
+    index = backwards ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
+  }
+  ui::Panel* to = stops[index];
+  if (to == Panel1) return Panel1->SetFocus();
+  // Back to the control that last had the focus in it, or else its first in tab order.
+  if (HWND last = to->LastFocus()) {
+    ::SetFocus(last);
+    return;
+  }
+  for (ui::WinControl* stop : TabStops()) {
+    if (Holds(to, stop->Handle()) && IsWindowVisible(stop->Handle()) && IsWindowEnabled(stop->Handle())) {
+      return stop->SetFocus();
+    }
+  }
+  to->SetFocus();
+}
+
+void TForm1::StartKeyboardMove() {
+  // Chosen exactly as a click on the window's bare surface chooses it: a
+  // window without that click (the explorer) is not moved.
+  ui::Panel* focused = FocusedInnerWindow();
+  if (!focused || !focused->onClick) return;
+  focused->onClick(focused);
+  ui::Panel* window = ChosenWindow();
+  if (!window) return;
+  Placement.MovingByKeyboard = true;
+  Placement.MoveStartX = window->Left();
+  Placement.MoveStartY = window->Top();
+  ui::Application::Get().SetModeCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+  NotifyWinEvent(EVENT_SYSTEM_MOVESIZESTART, window->Handle(), OBJID_WINDOW, CHILDID_SELF);
+}
+
+void TForm1::KeyboardMoveKey(WORD key, ui::ShiftState shift) {
+  ui::Panel* window = ChosenWindow();
+  if (!window) return EndKeyboardMove(true);
+  int step = (shift & ui::kCtrl) ? 1 : Scaled(kMoveStep);
+  int x = window->Left(), y = window->Top();
+  switch (key) {
+    case VK_LEFT:
+      x -= step;
+      break;
+    case VK_RIGHT:
+      x += step;
+      break;
+    case VK_UP:
+      y -= step;
+      break;
+    case VK_DOWN:
+      y += step;
+      break;
+    case VK_RETURN:
+      return EndKeyboardMove(true);
+    case VK_ESCAPE:
+      return EndKeyboardMove(false);
+    default:
+      return;
+  }
+  // As far as a click on the wallpaper could put it: its corner on the wallpaper.
+  x = std::clamp(x, 0, std::max(Image3->Width() - 1, 0));
+  y = std::clamp(y, 0, std::max(Image3->Height() - 1, 0));
+  Placement.PointerMoved(x, y);
+  Image3MouseUp(Image3, ui::MouseButton::Left, 0, x, y);
+}
+
+void TForm1::EndKeyboardMove(bool keep) {
+  ui::Panel* window = ChosenWindow();
+  if (!keep && window) {
+    Placement.PointerMoved(Placement.MoveStartX, Placement.MoveStartY);
+    Image3MouseUp(Image3, ui::MouseButton::Left, 0, Placement.MoveStartX, Placement.MoveStartY);
+  }
+  Placement.MovingByKeyboard = false;
+  ui::Application::Get().SetModeCursor(nullptr);
+  if (window) NotifyWinEvent(EVENT_SYSTEM_MOVESIZEEND, window->Handle(), OBJID_WINDOW, CHILDID_SELF);
+}
