@@ -98,6 +98,7 @@ void TForm1::StartKeyboardMove() {
   Placement.MoveStartX = window->Left();
   Placement.MoveStartY = window->Top();
   ui::Application::Get().SetModeCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+  window->SetMoving(true);
   NotifyWinEvent(EVENT_SYSTEM_MOVESIZESTART, window->Handle(), OBJID_WINDOW, CHILDID_SELF);
 }
 
@@ -141,5 +142,8 @@ void TForm1::EndKeyboardMove(bool keep) {
   }
   Placement.MovingByKeyboard = false;
   ui::Application::Get().SetModeCursor(nullptr);
-  if (window) NotifyWinEvent(EVENT_SYSTEM_MOVESIZEEND, window->Handle(), OBJID_WINDOW, CHILDID_SELF);
+  if (window) {
+    window->SetMoving(false);
+    NotifyWinEvent(EVENT_SYSTEM_MOVESIZEEND, window->Handle(), OBJID_WINDOW, CHILDID_SELF);
+  }
 }

@@ -76,6 +76,11 @@ class ControlAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     long row = Row(child);
+    if (IsSelf(child) && state && answer_.extra_state) {
+      HRESULT result = standard_->get_accState(child, state);
+      if (SUCCEEDED(result) && state->vt == VT_I4) state->lVal |= answer_.extra_state;
+      return result;
+    }
     if (row < 0 || !state) return standard_->get_accState(child, state);
     long flags = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
     if (SendMessageW(hwnd_, LB_GETSEL, row, 0) > 0) flags |= STATE_SYSTEM_SELECTED;

@@ -12,6 +12,7 @@ namespace ui {
 struct AccessibleAnswer {
   std::wstring name;       // the control's own name; empty: the standard object's
   bool list_rows = false;  // rows named by LB_GETTEXT, even in an owner-drawn list without strings
+  long extra_state = 0;    // STATE_SYSTEM_* flags added to the standard object's own state
 };
 
 // Answers WM_GETOBJECT for the window's client object; 0 when the request is

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "ui/accessible.h"
 #include "ui/form.h"
 #include "ui/menu.h"
 
@@ -55,6 +56,12 @@ bool Panel::ContextMenuAtFocus() {
   ClientToScreen(Handle(), &at);
   menu->Popup(at.x, at.y);
   return true;
+}
+
+void Panel::SetMoving(bool moving) {
+  if (moving_ == moving) return;
+  moving_ = moving;
+  NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
 }
 
 RECT Panel::AlignRect() const {
@@ -239,6 +246,13 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_SYSKEYDOWN:
       if (wparam == VK_F10 && GetKeyState(VK_SHIFT) < 0 && ContextMenuAtFocus()) return 0;
+      break;
+    case WM_GETOBJECT:
+      if (moving_) {
+        if (LRESULT answer = AnswerGetObject(Handle(), wparam, lparam, {.extra_state = STATE_SYSTEM_MOVEABLE})) {
+          return answer;
+        }
+      }
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

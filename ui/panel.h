@@ -46,6 +46,8 @@ class Panel : public WinControl {
   // The panel's own context menu, or that of the topmost element drawn on it
   // that has one, opened at the focus as the keyboard opens it; false if there is none.
   bool ContextMenuAtFocus();
+  // Being moved by keyboard: screen readers read the panel as moveable, and are told of the change.
+  void SetMoving(bool moving);
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -69,6 +71,7 @@ class Panel : public WinControl {
   bool left_down_ = false;
   HWND last_focus_ = nullptr;
   bool apps_key_down_ = false;
+  bool moving_ = false;
 };
 
 }  // namespace ui
