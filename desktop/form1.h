@@ -2,6 +2,8 @@
 // desktop_window.cpp, and the handlers their events are bound to.
 #pragma once
 
+#include <array>
+
 #include "commands/console_history.h"
 #include "desktop/window_placement.h"
 #include "ui/button.h"
@@ -115,6 +117,8 @@ class TForm1 : public ui::Form {
   void FormKeyDown(ui::Component* Sender, WORD& Key, ui::ShiftState Shift);
 
  private:
+  // The four inner windows, in the table's order.
+  std::array<ui::Panel*, 4> InnerWindows() const { return {Panel2, Panel3, Panel5, Panel6}; }
   // The window the wallpaper moves now (Placement), or null.
   ui::Panel* ChosenWindow() const;
   // The inner window that holds the focus, or null when it is on the desktop surface or nowhere.

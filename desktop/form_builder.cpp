@@ -181,23 +181,11 @@ class Builder {
 void BuildForm(TForm1& form, std::span<const Row> rows) { Builder::Build(form, rows); }
 
 std::vector<FirstPicture> FirstScreenPictures(std::span<const Row> rows) {
-  // Whether a panel row, and every panel it lies on, is shown at first.
-  auto shown = [rows](ui::Panel* TForm1::*panel) {
-    while (panel) {
-      const Element<ui::Panel>* found = nullptr;
-      for (const Row& row : rows) {
-        if (auto* element = std::get_if<Element<ui::Panel>>(&row); element && element->field == panel) found = element;
-      }
-      if (!found || !found->args.visible) return false;
-      panel = found->parent.panel;
-    }
-    return true;
-  };
   std::vector<FirstPicture> pictures;
-  // The wallpaper first: it takes longest.
+  // The wallpaper first: it takes longest. A picture on a panel hidden at first is seen later.
   for (const Row& row : rows) {
     auto* picture = std::get_if<Element<ui::Picture>>(&row);
-    if (picture && picture->args.picture && picture->args.visible && shown(picture->parent.panel)) {
+    if (picture && picture->args.picture && picture->args.visible && !HiddenHolder(rows, row)) {
       pictures.push_back({picture->args.picture, SIZE{}});
     }
   }

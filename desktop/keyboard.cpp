@@ -43,7 +43,7 @@ void TForm1::FormKeyDown(ui::Component*, WORD& Key, ui::ShiftState Shift) {
 
 ui::Panel* TForm1::FocusedInnerWindow() const {
   HWND focus = GetFocus();
-  for (ui::Panel* window : {Panel2, Panel3, Panel5, Panel6}) {
+  for (ui::Panel* window : InnerWindows()) {
     if (Holds(window, focus)) return window;
   }
   return nullptr;
@@ -53,7 +53,7 @@ void TForm1::FocusNextWindow(bool backwards) {
   // The shown inner windows, topmost first, then the desktop surface.
   std::vector<ui::Panel*> stops;
   for (HWND child = GetWindow(Panel1->Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    for (ui::Panel* window : {Panel2, Panel3, Panel5, Panel6}) {
+    for (ui::Panel* window : InnerWindows()) {
       if (window->Handle() == child && IsWindowVisible(child)) stops.push_back(window);
     }
   }
