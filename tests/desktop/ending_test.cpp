@@ -17,6 +17,7 @@ constexpr wchar_t kPictureVariable[] = L"TARVELLO_TEST_PICTURE";
 constexpr wchar_t kFolderVariable[] = L"TARVELLO_TEST_FOLDER";
 constexpr wchar_t kBusyVariable[] = L"TARVELLO_TEST_BUSY";
 constexpr wchar_t kClosingEvent[] = L"TarvelloTestDesktopClosing";
+constexpr wchar_t kCloseEvent[] = L"TarvelloTestDesktopClose";
 
 std::wstring Variable(const wchar_t* name) {
   wchar_t value[MAX_PATH * 2] = {};
@@ -27,14 +28,18 @@ std::wstring Variable(const wchar_t* name) {
 // The child's desktop, for the timer that waits until its workers are busy.
 TForm1* busy_desktop = nullptr;
 
-// "Вийти з системи", chosen as a user would; the parent is told it is on its way.
+// "Вийти з системи", chosen as a user would, once the parent, told it is on
+// its way, has found the desktop it will watch leave the screen.
 void ChooseLogOff(TForm1& form) {
-  PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.N4->Command(), 0), 0);
   HANDLE closing = OpenEventW(EVENT_MODIFY_STATE, FALSE, kClosingEvent);
-  if (closing) {
+  HANDLE close = OpenEventW(SYNCHRONIZE, FALSE, kCloseEvent);
+  if (closing && close) {
     SetEvent(closing);
-    CloseHandle(closing);
+    WaitForSingleObject(close, 60000);
   }
+  if (closing) CloseHandle(closing);
+  if (close) CloseHandle(close);
+  PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.N4->Command(), 0), 0);
 }
 
 // Once the folder is listed and its icons are still coming, a picture starts decoding, and the desktop is closed.
@@ -135,8 +140,11 @@ TEST_CASE("closing the desktop ends the process at once: idle, and with a pictur
   SetEnvironmentVariableW(kBusyVariable, busy ? L"1" : L"0");
 
   HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, kClosingEvent);
+  HANDLE close = CreateEventW(nullptr, TRUE, FALSE, kCloseEvent);
   REQUIRE(closing);
+  REQUIRE(close);
   ResetEvent(closing);
+  ResetEvent(close);
   wchar_t program[MAX_PATH];
   GetModuleFileNameW(nullptr, program, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(program) + L"\" --end-while-busy";
@@ -145,7 +153,8 @@ TEST_CASE("closing the desktop ends the process at once: idle, and with a pictur
   REQUIRE(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
   CloseHandle(child.hThread);
 
-  // Until the child has asked to close, then until its desktop has left the screen.
+  // Until the child is about to close, holding on until its desktop is found here; then
+  // until that desktop has left the screen.
   HANDLE started[] = {closing, child.hProcess};
   REQUIRE(WaitForMultipleObjects(2, started, FALSE, 120000) == WAIT_OBJECT_0);
   HWND desktop = nullptr;
@@ -154,6 +163,7 @@ TEST_CASE("closing the desktop ends the process at once: idle, and with a pictur
     if (!desktop && WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0) break;
     if (!desktop) Sleep(1);
   }
+  SetEvent(close);  // found (or not): the child goes on
   REQUIRE(desktop);
   while (IsWindow(desktop) && WaitForSingleObject(child.hProcess, 1) == WAIT_TIMEOUT) {
   }
@@ -165,6 +175,7 @@ TEST_CASE("closing the desktop ends the process at once: idle, and with a pictur
   GetExitCodeProcess(child.hProcess, &code);
   CloseHandle(child.hProcess);
   CloseHandle(closing);
+  CloseHandle(close);
 
   double after = Seconds(gone, ended);
   MESSAGE("the process ended " << after << " s after its desktop left the screen");
