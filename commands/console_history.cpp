@@ -3,7 +3,10 @@
 namespace commands {
 
 void ConsoleHistory::Add(std::u16string_view line) {
-  if (!line.empty() && (lines_.empty() || lines_.back() != line)) lines_.emplace_back(line);
+  if (!line.empty() && (lines_.empty() || lines_.back() != line)) {
+    if (lines_.size() == kMaxLines) lines_.erase(lines_.begin());
+    lines_.emplace_back(line);
+  }
   Rewind();
 }
 

@@ -1,5 +1,5 @@
-// The lines entered in the console since the program started, for ↑ and ↓ to
-// step through; kept in memory only.
+// The lines entered in the console since the program started, the newest
+// kMaxLines of them, for ↑ and ↓ to step through; kept in memory only.
 #pragma once
 
 #include <optional>
@@ -11,9 +11,12 @@ namespace commands {
 
 class ConsoleHistory {
  public:
+  // Older lines are forgotten, so that a day of commands costs no more memory than a minute's.
+  static constexpr size_t kMaxLines = 1000;
+
   // A line entered with Enter, whether a command or not. A repeat of the
-  // newest line is kept once, an empty line not at all; stepping starts
-  // again after the newest.
+  // newest line is kept once, an empty line not at all; past kMaxLines the
+  // oldest goes. Stepping starts again after the newest.
   void Add(std::u16string_view line);
   // The line to show for ↑: one older than the one shown, or the oldest
   // again at the oldest. Nothing when no line has been entered.

@@ -117,8 +117,15 @@ class TForm1 : public ui::Form {
   void FormKeyDown(ui::Component* Sender, WORD& Key, ui::ShiftState Shift);
 
  private:
-  // The four inner windows, in the table's order.
-  std::array<ui::Panel*, 4> InnerWindows() const { return {Panel2, Panel3, Panel5, Panel6}; }
+  // The four inner windows, in the table's order, each with its main content:
+  // where the focus goes when the keyboard first enters it (null until made).
+  struct InnerWindow {
+    ui::Panel* window;
+    ui::WinControl* content;
+  };
+  std::array<InnerWindow, 4> InnerWindows() const {
+    return {{{Panel2, pt1}, {Panel3, FileListBox1}, {Panel5, Button1}, {Panel6, ShellListView2}}};
+  }
   // The window the wallpaper moves now (Placement), or null.
   ui::Panel* ChosenWindow() const;
   // The inner window that holds the focus, or null when it is on the desktop surface or nowhere.

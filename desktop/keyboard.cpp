@@ -43,26 +43,27 @@ void TForm1::FormKeyDown(ui::Component*, WORD& Key, ui::ShiftState Shift) {
 
 ui::Panel* TForm1::FocusedInnerWindow() const {
   HWND focus = GetFocus();
-  for (ui::Panel* window : InnerWindows()) {
-    if (Holds(window, focus)) return window;
+  for (const InnerWindow& inner : InnerWindows()) {
+    if (Holds(inner.window, focus)) return inner.window;
   }
   return nullptr;
 }
 
 void TForm1::FocusNextWindow(bool backwards) {
   // The shown inner windows, topmost first, then the desktop surface.
-  std::vector<ui::Panel*> stops;
+  std::vector<InnerWindow> stops;
   for (HWND child = GetWindow(Panel1->Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    for (ui::Panel* window : InnerWindows()) {
-      if (window->Handle() == child && IsWindowVisible(child)) stops.push_back(window);
+    for (const InnerWindow& inner : InnerWindows()) {
+      if (inner.window->Handle() == child && IsWindowVisible(child)) stops.push_back(inner);
     }
   }
-  stops.push_back(Panel1);
+  stops.push_back({Panel1, nullptr});
 
   HWND focus = GetFocus();
   ui::Panel* from = FocusedInnerWindow();
   if (from) from->RememberFocus(focus);  // a window that is not one of ours (the file manager's list) included
-  auto at = std::find(stops.begin(), stops.end(), from ? from : Panel1);
+  auto at = std::find_if(stops.begin(), stops.end(),
+                         [&](const InnerWindow& stop) { return stop.window == (from ? from : Panel1); });
   size_t index = static_cast<size_t>(at - stops.begin());
   bool on_surface = !from && (focus == Panel1->Handle() || Holds(Panel1, focus));
   if (!from && !on_surface) {
@@ -71,17 +72,22 @@ void TForm1::FocusNextWindow(bool backwards) {
   } else {
     index = backwards ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
   }
-  ui::Panel* to = stops[index];
+  ui::Panel* to = stops[index].window;
   if (to == Panel1) return Panel1->SetFocus();
-  // Back to the control that last had the focus in it, or else its first in tab order.
+  // Back to the control that last had the focus in it; the first time, to
+  // its main content, where the keys a user presses next are meant to land;
+  // else its first in tab order.
   if (HWND last = to->LastFocus()) {
     ::SetFocus(last);
     return;
   }
+  auto can_take = [&](const ui::WinControl* control) {
+    HWND hwnd = control ? control->Handle() : nullptr;
+    return Holds(to, hwnd) && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
+  };
+  if (can_take(stops[index].content)) return stops[index].content->SetFocus();
   for (ui::WinControl* stop : TabStops()) {
-    if (Holds(to, stop->Handle()) && IsWindowVisible(stop->Handle()) && IsWindowEnabled(stop->Handle())) {
-      return stop->SetFocus();
-    }
+    if (can_take(stop)) return stop->SetFocus();
   }
   to->SetFocus();
 }

@@ -12,7 +12,9 @@ Writes:
   icon-power-N.png     NxN RGBA, power symbol
   glyph-file-N.png     NxN RGBA, a file in the explorer's list
   glyph-program-N.png  NxN RGBA, a program file in the explorer's list
-for N = 16, 24 and 32 (display scales 100 %, 150 % and 200 %).
+for N = 16, 24 and 32 (display scales 100 %, 150 % and 200 %), and
+  tarvello.ico         the program's icon, the wallpaper's moon over its hills,
+                       at 16, 24, 32 and 48 px (32-bit bitmaps) and 256 px (PNG)
 
 Needs only Pillow and the standard library (Debian: apt-get install
 python3-pil; the build does not run this script, the results are committed). Every random choice comes from a
@@ -20,9 +22,11 @@ fixed seed and no encoder writes timestamps, so re-running gives identical
 bytes and the committed files only change when this script does.
 """
 
+import io
 import math
 import os
 import random
+import struct
 import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter
@@ -445,6 +449,120 @@ def glyph_program(size):
     return g.reduce()
 
 
+# ---------------------------------------------------------------------------
+# The program's icon
+# ---------------------------------------------------------------------------
+
+PROGRAM_ICON_SIZES = (16, 24, 32, 48, 256)
+
+
+def program_icon(size):
+    # The wallpaper's scene in a rounded square: its night-sky gradient, its
+    # moon high on the right, stars, and the two ridges. Each size is drawn
+    # on its own canvas; the small ones get a few stars on whole pixels.
+    k = 8 if size < 256 else 2
+    n = size * k
+    rng = random.Random(20240611 + size)
+    column = Image.new("RGB", (1, n))
+    top, horizon = (4, 8, 28), (52, 88, 156)
+    for y in range(n):
+        column.putpixel((0, y), lerp_rgb(top, horizon, smoothstep(y / (n - 1)) ** 1.4))
+    sky = column.resize((n, n), Image.NEAREST)
+
+    mx, my, mr = 0.64 * n, 0.36 * n, 0.21 * n
+    glow, disk, disk_pos = moon(n, n, mx, my, mr, rng)
+    sky = ImageChops.add(sky, glow.point(lambda v: v * 3 // 4))
+    d = ImageDraw.Draw(sky)
+    if size < 256:
+        # Whole pixels left of the moon, in 16-grid units: fewer at the smaller sizes.
+        spots = [(3, 3), (6, 2), (2, 7), (5, 5), (8, 1), (3, 10)]
+        count = {16: 2, 24: 3, 32: 4}.get(size, 6)
+        for gx, gy in spots[:count]:
+            x, y = half_up(gx * size / 16) * k, half_up(gy * size / 16) * k
+            d.rectangle((x, y, x + k - 1, y + k - 1), fill=(230, 236, 255))
+    else:
+        placed = 0
+        while placed < 60:
+            x, y = rng.uniform(0.06, 0.94) * n, rng.uniform(0.05, 0.6) * n
+            if math.hypot(x - mx, y - my) < mr * 1.35:
+                continue
+            placed += 1
+            level = rng.random() ** 2.5
+            r = k * (0.6 + 1.4 * level)
+            d.ellipse((x - r, y - r, x + r, y + r), fill=lerp_rgb((120, 130, 170), (240, 244, 255), level))
+    sky.paste(disk, disk_pos, disk)
+
+    def hill(base, waves, fill):
+        pts = [(0, n)]
+        for i in range(65):
+            t = i / 64
+            y = base - sum(amp * math.sin(t * freq * 2 * math.pi + phase) for amp, freq, phase in waves)
+            pts.append((t * n, y * n))
+        pts.append((n, n))
+        d.polygon(pts, fill=fill)
+
+    hill(0.70, [(0.08, 0.8, 0.5), (0.025, 2.1, 1.9)], (20, 36, 78))
+    hill(0.82, [(0.07, 0.7, 3.6), (0.02, 1.9, 0.4)], (4, 7, 18))
+
+    # Rounded corners, with a thin light rim so the square holds on a dark taskbar too.
+    radius = 0.2 * n
+    mask = Image.new("L", (n, n), 0)
+    ImageDraw.Draw(mask).rounded_rectangle((0, 0, n - 1, n - 1), radius=radius, fill=255)
+    rim = k if size < 256 else 3 * k
+    d.rounded_rectangle((0, 0, n - 1, n - 1), radius=radius, outline=(84, 112, 168), width=rim)
+    icon = sky.convert("RGBA")
+    icon.putalpha(mask)
+    return icon.resize((size, size), Image.BOX)
+
+
+def ico_bitmap(image):
+    # A 32-bit bitmap entry: the header with twice the height (colour and
+    # mask), the pixels bottom-up in BGRA, then a 1-bit mask set where the
+    # picture is wholly transparent, for renderers that ignore alpha.
+    w, h = image.size
+    header = struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 32, 0, 0, 0, 0, 0, 0)
+    px = image.load()
+    colour = bytearray()
+    for y in range(h - 1, -1, -1):
+        for x in range(w):
+            r, g, b, a = px[x, y]
+            colour += bytes((b, g, r, a))
+    stride = (w + 31) // 32 * 4
+    mask = bytearray()
+    for y in range(h - 1, -1, -1):
+        row = bytearray(stride)
+        for x in range(w):
+            if px[x, y][3] == 0:
+                row[x // 8] |= 0x80 >> (x % 8)
+        mask += row
+    return header + bytes(colour) + bytes(mask)
+
+
+def make_program_icon(path, sizes=PROGRAM_ICON_SIZES):
+    # The icon file is written here rather than by Pillow, so that every size
+    # is this size's own drawing and the small ones are bitmaps every
+    # version of the system reads; the 256 px one is PNG, as is usual.
+    entries = []
+    for size in sizes:
+        image = program_icon(size)
+        if size >= 256:
+            png = io.BytesIO()
+            image.save(png, "PNG", optimize=True)
+            entries.append((size, png.getvalue()))
+        else:
+            entries.append((size, ico_bitmap(image)))
+    out = struct.pack("<HHH", 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    for size, data in entries:
+        dim = 0 if size >= 256 else size
+        out += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    for _, data in entries:
+        out += data
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 ICONS = (("icon-menu", icon_menu), ("icon-all", icon_all), ("icon-console", icon_console),
          ("icon-power", icon_power), ("glyph-file", glyph_file), ("glyph-program", glyph_program))
 
@@ -456,6 +574,7 @@ def main():
     for name, draw in ICONS:
         for size in ICON_SIZES:
             draw(size).save(os.path.join(OUT, "%s-%d.png" % (name, size)), "PNG", optimize=True)
+    make_program_icon(os.path.join(OUT, "tarvello.ico"))
     return 0
 
 

@@ -32,8 +32,15 @@ void Application::Initialize() {
   InitCommonControlsEx(&controls);
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  HICON icon = LoadIconW(instance, L"MAINICON");
-  RegisterWindowClass(kApplicationClass, &Application::WindowProc, 0, icon ? icon : LoadIconW(nullptr, IDI_APPLICATION));
+  auto load_icon = [&](int width_metric, int height_metric) {
+    int width = GetSystemMetrics(width_metric), height = GetSystemMetrics(height_metric);
+    HANDLE icon = LoadImageW(instance, L"MAINICON", IMAGE_ICON, width, height, LR_SHARED);
+    if (!icon) icon = LoadImageW(nullptr, IDI_APPLICATION, IMAGE_ICON, width, height, LR_SHARED);
+    return static_cast<HICON>(icon);
+  };
+  icon_ = load_icon(SM_CXICON, SM_CYICON);
+  small_icon_ = load_icon(SM_CXSMICON, SM_CYSMICON);
+  RegisterWindowClass(kApplicationClass, &Application::WindowProc, 0, icon_, small_icon_);
   // A visible window of no size: it gives the taskbar an entry with the
   // application's title while the desktop window keeps an empty caption. It
   // lies off every screen, where a collapsed window lies: an X server never

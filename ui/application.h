@@ -29,6 +29,10 @@ class Application {
   HWND Handle() const { return hwnd_; }
   // Makes the entry appear; the main form does this when it is first shown.
   void ShowTaskbarEntry();
+  // The program's icon (the resource MAINICON) at the system's large or
+  // small icon size, for the taskbar, Alt+Tab and the forms' classes; the
+  // platform's generic one where the program carries none.
+  HICON Icon(bool small) const { return small ? small_icon_ : icon_; }
 
   // A new main form starts a new run: the loop has not been ended for it.
   void SetMainForm(Form* form) {
@@ -70,6 +74,8 @@ class Application {
 
   std::wstring title_;
   HWND hwnd_ = nullptr;
+  HICON icon_ = nullptr;        // shared: the system frees it
+  HICON small_icon_ = nullptr;  // shared
   Form* main_form_ = nullptr;
   bool terminated_ = false;
   bool com_initialized_ = false;

@@ -201,7 +201,8 @@ std::wstring WinControl::Text() const {
   return text;
 }
 
-void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT class_style, HICON icon) {
+void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT class_style, HICON icon,
+                         HICON small_icon) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW existing{sizeof existing};
   if (GetClassInfoExW(instance, class_name, &existing)) return;
@@ -210,13 +211,14 @@ void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT clas
   window_class.lpfnWndProc = procedure;
   window_class.hInstance = instance;
   window_class.hIcon = icon;
+  window_class.hIconSm = small_icon;
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.lpszClassName = class_name;
   if (!RegisterClassExW(&window_class)) ThrowLastError(std::wstring(L"Cannot register window class ") + class_name);
 }
 
-void WinControl::RegisterOwnClass(const wchar_t* class_name, UINT class_style) {
-  RegisterWindowClass(class_name, &WinControl::OwnWindowProc, class_style);
+void WinControl::RegisterOwnClass(const wchar_t* class_name, UINT class_style, HICON icon, HICON small_icon) {
+  RegisterWindowClass(class_name, &WinControl::OwnWindowProc, class_style, icon, small_icon);
 }
 
 void WinControl::CreateOwnWindow(const wchar_t* class_name, DWORD style, DWORD ex_style, HWND parent_or_owner,

@@ -151,7 +151,8 @@ class WinControl : public Control {
                        const RECT& bounds);
   // Creates a standard control and subclasses it (its messages come to HandleMessage first).
   void CreateStockWindow(const wchar_t* class_name, DWORD style, DWORD ex_style, const wchar_t* text);
-  static void RegisterOwnClass(const wchar_t* class_name, UINT class_style);
+  static void RegisterOwnClass(const wchar_t* class_name, UINT class_style, HICON icon = nullptr,
+                               HICON small_icon = nullptr);
   void SetTabOrder(int order) { tab_order_ = order; }
 
   virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -195,6 +196,7 @@ class WinControl : public Control {
 };
 
 // Registers one of the program's own window classes once per process.
-void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT class_style, HICON icon = nullptr);
+void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT class_style, HICON icon = nullptr,
+                         HICON small_icon = nullptr);
 
 }  // namespace ui

@@ -66,6 +66,61 @@ std::wstring FirstScalable(std::initializer_list<std::wstring> candidates, BYTE 
   return {};
 }
 
+enum class FaceKind { Unknown, FixedPitch, SansSerif };
+
+// What a face that is not installed must be stood in by: the platform's
+// bitmap faces by their kind; any other face is left to the font mapper.
+FaceKind KindOfMissing(const std::wstring& face) {
+  struct Known {
+    const wchar_t* face;
+    FaceKind kind;
+  };
+  static constexpr Known kBitmapFaces[] = {
+      {L"Courier", FaceKind::FixedPitch},      {L"Fixedsys", FaceKind::FixedPitch},
+      {L"Terminal", FaceKind::FixedPitch},     {L"MS Sans Serif", FaceKind::SansSerif},
+      {L"Small Fonts", FaceKind::SansSerif},   {L"System", FaceKind::SansSerif},
+  };
+  for (const Known& known : kBitmapFaces) {
+    if (lstrcmpiW(face.c_str(), known.face) == 0) return known.kind;
+  }
+  return FaceKind::Unknown;
+}
+
+struct ScalableFaces {
+  FaceKind kind;
+  std::vector<std::wstring> found;
+};
+
+int CALLBACK AddScalableFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) {
+  auto& faces = *reinterpret_cast<ScalableFaces*>(data);
+  if ((type & RASTER_FONTTYPE) || font->lfFaceName[0] == L'@') return 1;  // '@': a vertical face
+  bool fixed_pitch = (font->lfPitchAndFamily & 3) == FIXED_PITCH;
+  bool swiss = (font->lfPitchAndFamily & 0xF0) == FF_SWISS;
+  if (faces.kind == FaceKind::FixedPitch ? fixed_pitch : (!fixed_pitch && swiss)) faces.found.push_back(font->lfFaceName);
+  return 1;
+}
+
+// Any scalable face of the kind installed in the character set, the same one every time.
+std::wstring AnyScalable(FaceKind kind, BYTE charset) {
+  ScalableFaces faces{kind, {}};
+  WindowDc screen;
+  LOGFONTW wanted{};
+  wanted.lfCharSet = charset;
+  EnumFontFamiliesExW(screen.Get(), &wanted, &AddScalableFace, reinterpret_cast<LPARAM>(&faces), 0);
+  if (faces.found.empty()) return {};
+  return *std::min_element(faces.found.begin(), faces.found.end());
+}
+
+// A scalable face of the kind: one of the usual ones where installed, else any there is.
+std::wstring ScalableStandIn(FaceKind kind, BYTE charset) {
+  std::wstring face =
+      kind == FaceKind::FixedPitch
+          ? FirstScalable({L"Courier New", L"Lucida Console", L"Consolas", L"DejaVu Sans Mono", L"Liberation Mono"},
+                          charset)
+          : FirstScalable({MessageFace(), L"Segoe UI", L"Tahoma", L"Microsoft Sans Serif", L"Arial"}, charset);
+  return face.empty() ? AnyScalable(kind, charset) : face;
+}
+
 }  // namespace
 
 int SystemDpi() {
@@ -93,9 +148,16 @@ std::vector<int> BitmapFaceHeights(const std::wstring& face, BYTE charset) {
 
 FontChoice ChooseCrispFont(const std::wstring& face, int height_at_96, int dpi, BYTE charset) {
   int wanted = ScaleFrom96(height_at_96, dpi);
+  std::vector<FaceEntry> entries = EnumerateFace(face, charset);
+  if (entries.empty()) {
+    // Not installed, or not in this character set: the font mapper would
+    // give whatever it likes, a proportional face for Courier among them.
+    FaceKind kind = KindOfMissing(face);
+    std::wstring stand_in = kind == FaceKind::Unknown ? std::wstring() : ScalableStandIn(kind, charset);
+    return {stand_in.empty() ? face : stand_in, wanted};
+  }
   // At 96 dpi the layout is the one the window was drawn for, pixel for pixel.
   if (dpi == 96) return {face, wanted};
-  std::vector<FaceEntry> entries = EnumerateFace(face, charset);
   bool raster = std::any_of(entries.begin(), entries.end(), [](const FaceEntry& entry) { return entry.raster; });
   if (!raster) return {face, wanted};
   int nearest = 0;
@@ -107,10 +169,7 @@ FontChoice ChooseCrispFont(const std::wstring& face, int height_at_96, int dpi, 
   if (std::abs(nearest - wanted) <= 1) return {face, nearest};
   bool fixed_pitch = std::any_of(entries.begin(), entries.end(), [](const FaceEntry& entry) { return entry.fixed_pitch; });
   // A bitmap face stretched to a size it lacks is blocky; a scalable face of the same kind is not.
-  std::wstring stand_in =
-      fixed_pitch ? FirstScalable({L"Courier New", L"Lucida Console", L"Consolas", L"DejaVu Sans Mono", L"Liberation Mono"},
-                                  charset)
-                  : FirstScalable({MessageFace(), L"Segoe UI", L"Tahoma", L"Microsoft Sans Serif", L"Arial"}, charset);
+  std::wstring stand_in = ScalableStandIn(fixed_pitch ? FaceKind::FixedPitch : FaceKind::SansSerif, charset);
   return {stand_in.empty() ? face : stand_in, wanted};
 }
 

@@ -85,7 +85,7 @@ void Form::OnDestroying() {
 }
 
 void Form::Create(const CreateArgs& args) {
-  RegisterOwnClass(kFormClass, CS_DBLCLKS);
+  RegisterOwnClass(kFormClass, CS_DBLCLKS, Application::Get().Icon(false), Application::Get().Icon(true));
   dpi_ = SystemDpi();
   background_.Reset(CreateSolidBrush(ResolveColor(args.color)));
   SetFont96(FontSpec{args.font.face ? args.font.face : L"MS Sans Serif", args.font.height, args.font.cyrillic});

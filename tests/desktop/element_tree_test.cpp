@@ -50,6 +50,64 @@ TEST_CASE("the desktop window fills the work area, frameless, with an empty capt
   CHECK(client.bottom < window.bottom - window.top);
 }
 
+TEST_CASE("the program's own icon: every size in the resource, and the taskbar's and the desktop's class icons") {
+  // The icon group as the program file carries it: the sizes drawn for it, each a 32-bit picture.
+  HMODULE program = GetModuleHandleW(nullptr);
+  HRSRC group_resource = FindResourceW(program, L"MAINICON", RT_GROUP_ICON);
+  REQUIRE(group_resource);
+  const auto* group = static_cast<const BYTE*>(LockResource(LoadResource(program, group_resource)));
+  REQUIRE(group);
+  REQUIRE(SizeofResource(program, group_resource) >= 6);
+  WORD count = 0;
+  std::memcpy(&count, group + 4, sizeof count);
+  REQUIRE(count == 5);
+  REQUIRE(SizeofResource(program, group_resource) == 6u + 14u * count);
+  const int sizes[] = {16, 24, 32, 48, 256};
+  for (int i = 0; i < count; ++i) {
+    const BYTE* entry = group + 6 + 14 * i;  // width, height, colours, reserved, planes, bits, bytes, id
+    int width = entry[0] ? entry[0] : 256, height = entry[1] ? entry[1] : 256;
+    WORD bits = 0, id = 0;
+    std::memcpy(&bits, entry + 6, sizeof bits);
+    std::memcpy(&id, entry + 12, sizeof id);
+    CAPTURE(width);
+    CHECK(width == sizes[i]);
+    CHECK(height == width);
+    CHECK(bits == 32);
+    // The picture behind the entry makes an icon of that size.
+    HRSRC image = FindResourceW(program, MAKEINTRESOURCEW(id), RT_ICON);
+    REQUIRE(image);
+    auto* data = static_cast<BYTE*>(LockResource(LoadResource(program, image)));
+    HICON icon = CreateIconFromResourceEx(data, SizeofResource(program, image), TRUE, 0x00030000, width, height, 0);
+    REQUIRE(icon);
+    ICONINFO info{};
+    REQUIRE(GetIconInfo(icon, &info));
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    CHECK(colour.bmWidth == width);
+    CHECK(colour.bmHeight == height);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+
+  // The application window's class (the taskbar and Alt+Tab) and the desktop's, large and small.
+  test::Desktop desktop;
+  auto own = [&](int width_metric, int height_metric) {
+    return reinterpret_cast<ULONG_PTR>(LoadImageW(program, L"MAINICON", IMAGE_ICON, GetSystemMetrics(width_metric),
+                                                  GetSystemMetrics(height_metric), LR_SHARED));
+  };
+  const ULONG_PTR large = own(SM_CXICON, SM_CYICON), small = own(SM_CXSMICON, SM_CYSMICON);
+  REQUIRE(large != 0);
+  REQUIRE(small != 0);
+  CHECK(large != small);
+  CHECK(large != reinterpret_cast<ULONG_PTR>(LoadIconW(nullptr, IDI_APPLICATION)));
+  for (HWND window : {ui::Application::Get().Handle(), desktop->Handle()}) {
+    CAPTURE(test::WindowText(window));
+    CHECK(GetClassLongPtrW(window, GCLP_HICON) == large);
+    CHECK(GetClassLongPtrW(window, GCLP_HICONSM) == small);
+  }
+}
+
 TEST_CASE("every element has its place, size and visibility") {
   test::Desktop desktop;
   TForm1& form = *desktop;

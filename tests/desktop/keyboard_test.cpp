@@ -76,14 +76,10 @@ TEST_CASE("the explorer shown from the menu bar by keys; Enter runs the selected
   test::PressKeys({VK_F10, VK_DOWN, VK_RETURN});
   REQUIRE(form.Panel3->Visible());
   test::DialogWatcher watcher(form.Handle());
-  // F6 into the explorer, Tab from its close box to its list.
-  test::PressKey(VK_F6);
-  CHECK(GetFocus() == form.CheckBox2->Handle());
-  test::PressKey(VK_TAB);
+  // F6 into the explorer lands on its list, not on its close box (first in tab
+  // order). Nothing selected: Enter runs nothing and says nothing.
+  test::PressKeys({VK_F6, VK_RETURN});
   REQUIRE(GetFocus() == form.FileListBox1->Handle());
-
-  // Nothing selected: Enter runs nothing and says nothing.
-  test::PressKey(VK_RETURN);
   CHECK(system.calls.empty());
   CHECK(watcher.Seen().empty());
 
@@ -102,7 +98,52 @@ TEST_CASE("the explorer shown from the menu bar by keys; Enter runs the selected
   test::PressKey(VK_RETURN);
   REQUIRE(system.calls.size() == 1);
   CHECK(system.calls[0].what == L"Set cdaudio door closed wait");
+
+  // Away to the desktop surface and back: F6 and then Enter run the selected row straight away.
+  system.calls.clear();
+  test::PressKey(VK_F6);
+  REQUIRE(GetFocus() == form.Panel1->Handle());
+  test::PressKeys({VK_F6, VK_RETURN});
+  CHECK(GetFocus() == form.FileListBox1->Handle());
+  REQUIRE(system.calls.size() == 1);
+  CHECK(system.calls[0].what == L"Set cdaudio door closed wait");
   CHECK(watcher.Seen().empty());
+}
+
+TEST_CASE("F6 into a window for the first time focuses its main content; Tab order inside is unchanged") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  struct Case {
+    const char* window;
+    void (TForm1::*show)();
+    void (TForm1::*hide)();
+    ui::WinControl* content;
+    ui::WinControl* before;  // the one before the content in tab order
+  };
+  const Case cases[] = {
+      {"console", &TForm1::ShowConsole, &TForm1::HideConsole, form.pt1, form.Memo1},
+      {"explorer", &TForm1::ShowExplorer, &TForm1::HideExplorer, form.FileListBox1, form.CheckBox2},
+      {"background", &TForm1::ShowBackground, &TForm1::HideBackground, form.Button1, form.CheckBox5},
+      {"file manager", &TForm1::ShowFileManager, &TForm1::HideFileManager, form.ShellListView2, form.CheckBox6},
+  };
+  for (const Case& c : cases) {
+    CAPTURE(c.window);
+    (form.*c.show)();
+    test::Settle();
+    form.Panel1->SetFocus();
+    test::PressKey(VK_F6);
+    HWND focus = GetFocus();
+    CHECK((focus && (focus == c.content->Handle() || IsChild(c.content->Handle(), focus))));
+    test::PressKey(VK_TAB, true);
+    CHECK(GetFocus() == c.before->Handle());
+    // A later visit returns to the control that last had the focus.
+    test::PressKey(VK_F6);
+    REQUIRE(GetFocus() == form.Panel1->Handle());
+    test::PressKey(VK_F6);
+    CHECK(GetFocus() == c.before->Handle());
+    (form.*c.hide)();
+    test::Settle();
+  }
 }
 
 TEST_CASE("the Applications key on the focused desktop surface opens \"Налаштувати фон\"; a picture is chosen") {
@@ -154,9 +195,9 @@ TEST_CASE("F6 goes around the shown windows in stacking order, then the desktop 
   test::PressKey(VK_F6);
   CHECK(FocusIn(*form.Panel3));
   test::PressKey(VK_F6);
-  CHECK(GetFocus() == form.Memo1->Handle());  // the console's first in tab order
-  test::PressKey(VK_TAB);
-  CHECK(GetFocus() == form.pt1->Handle());
+  CHECK(GetFocus() == form.pt1->Handle());  // the console's command line
+  test::PressKey(VK_TAB, true);
+  CHECK(GetFocus() == form.Memo1->Handle());
   test::PressKey(VK_F6);
   CHECK(GetFocus() == form.Panel1->Handle());
   test::PressKey(VK_F6);
@@ -166,7 +207,7 @@ TEST_CASE("F6 goes around the shown windows in stacking order, then the desktop 
   test::PressKey(VK_F6, true);
   CHECK(GetFocus() == form.Panel1->Handle());
   test::PressKey(VK_F6, true);
-  CHECK(GetFocus() == form.pt1->Handle());
+  CHECK(GetFocus() == form.Memo1->Handle());
 
   // A hidden window is passed over.
   form.HideExplorer();
@@ -235,8 +276,7 @@ TEST_CASE("a window's close box closes it through Space") {
   form.ShowConsole();
   test::Settle();
   test::PressKey(VK_F6);
-  REQUIRE(GetFocus() == form.Memo1->Handle());
-  test::PressKey(VK_TAB);
+  REQUIRE(GetFocus() == form.pt1->Handle());
   test::PressKey(VK_TAB);
   REQUIRE(GetFocus() == form.CheckBox1->Handle());
   test::PressKey(VK_SPACE);

@@ -3,8 +3,8 @@
 //   desktop_screenshot [--hold MS] [--picture PATH [--apply]] [--focus surface|explorer]
 // With a picture, the background window's open dialog is answered with it,
 // so it is previewed; --apply then makes it the wallpaper. --focus takes the
-// focus, with F6 and Tab as a keyboard user would, to the desktop surface or
-// the explorer's list. "ready" is printed once everything is on screen.
+// focus, with F6 as a keyboard user would, to the desktop surface or the
+// explorer's list. "ready" is printed once everything is on screen.
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
 
@@ -81,11 +81,10 @@ void Run(const Options& options) {
   SetWindowTextW(form.pt1->Handle(), L"st explore");
   SendMessageW(form.pt1->Handle(), EM_SETSEL, 10, 10);
   if (!options.focus.empty()) {
-    // F6 goes round the open windows and the surface; the explorer's list is one Tab past its close box.
-    HWND wanted = options.focus == L"surface" ? form.Panel1->Handle() : form.CheckBox2->Handle();
+    // F6 goes round the open windows and the surface; into the explorer for the first time, to its list.
+    HWND wanted = options.focus == L"surface" ? form.Panel1->Handle() : form.FileListBox1->Handle();
     for (int i = 0; i < 6 && GetFocus() != wanted; ++i) test::PressKey(VK_F6);
     REQUIRE(GetFocus() == wanted);
-    if (options.focus == L"explorer") test::PressKey(VK_TAB);
   }
   // The file manager's icons come from a worker, each after its type's.
   const std::map<std::wstring, int> icons = test::DesktopIcons();

@@ -77,3 +77,20 @@ TEST_CASE("console history: ↑ and ↓ step through the entered lines, oldest t
     CHECK(history.Lines() == c.kept);
   }
 }
+
+TEST_CASE("console history: past its limit the oldest lines go, and ↑ stops at the oldest kept") {
+  auto numbered = [](size_t i) {
+    std::string digits = std::to_string(i);
+    return u"line " + std::u16string(digits.begin(), digits.end());
+  };
+  commands::ConsoleHistory history;
+  const size_t limit = commands::ConsoleHistory::kMaxLines;
+  for (size_t i = 0; i < limit + 2; ++i) history.Add(numbered(i));
+  REQUIRE(history.Lines().size() == limit);
+  CHECK(history.Lines().front() == numbered(2));  // lines 0 and 1 went
+  CHECK(history.Lines().back() == numbered(limit + 1));
+  std::u16string shown;
+  for (size_t i = 0; i < limit + 5; ++i) shown = *history.Older();
+  CHECK(shown == numbered(2));
+  CHECK(*history.Newer() == numbered(3));
+}
