@@ -97,6 +97,11 @@ TEST_CASE("the inner windows and their close boxes have names that are read, nev
     test::ChooseMenuItem(form, *form.N6);  // the background window (its dialog is cancelled)
   }
   for (ui::MenuItem* item : {form.N2, form.N3, form.N5}) test::ChooseMenuItem(form, *item);
+  // Nothing on screen may change between two pictures but the text: the
+  // windows' pictures and the file manager's icons, drawn as they come, have come.
+  test::AwaitPictures();
+  REQUIRE(test::PumpUntil([&] { return form.ShellListView2->IconsToFind() == 0; }));
+  test::Settle();
   struct Row {
     ui::Panel* window;
     const wchar_t* name;
