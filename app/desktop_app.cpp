@@ -3,6 +3,7 @@
 #include "desktop/form1.h"
 #include "desktop/form_builder.h"
 #include "ui/application.h"
+#include "ui/resource_images.h"
 
 namespace app {
 
@@ -25,7 +26,11 @@ std::unique_ptr<TForm1> StartDesktop() {
   }
 }
 
-void StopDesktop() { ui::Application::Get().Shutdown(); }
+void StopDesktop() {
+  // The pictures' worker first: nothing it posts may reach the application afterwards.
+  ui::ResourceImages::Shutdown();
+  ui::Application::Get().Shutdown();
+}
 
 void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown) {
   std::vector<std::wstring> names;

@@ -4,10 +4,9 @@
 
 #include <memory>
 
-#include "ui/control.h"
 #include "ui/error.h"
-#include "ui/form.h"
-#include "ui/resource_images.h"
+#include "ui/top_level.h"
+#include "ui/window_class.h"
 
 namespace ui {
 namespace {
@@ -56,7 +55,6 @@ void Application::ShowTaskbarEntry() {
 }
 
 void Application::Shutdown() {
-  ResourceImages::Shutdown();
   if (hwnd_) {
     MSG message;
     while (PeekMessageW(&message, hwnd_, kReport, kReport, PM_REMOVE)) {
@@ -86,9 +84,9 @@ LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
     }
     case WM_ACTIVATE:
       // The taskbar entry activates this window; hand the activation on to the desktop.
-      if (LOWORD(wparam) != WA_INACTIVE && application.main_form_ && application.main_form_->Handle() &&
-          IsWindowVisible(application.main_form_->Handle())) {
-        SetActiveWindow(application.main_form_->Handle());
+      if (LOWORD(wparam) != WA_INACTIVE && application.main_form_ && application.main_form_->WindowHandle() &&
+          IsWindowVisible(application.main_form_->WindowHandle())) {
+        SetActiveWindow(application.main_form_->WindowHandle());
         return 0;
       }
       break;
@@ -105,13 +103,8 @@ LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
 
 bool Application::PreTranslate(MSG& message) {
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
-  Form* form = Form::FromChild(message.hwnd);
-  if (!form) return false;
-  // Someone at the keyboard: focus rectangles and access keys are shown from now on.
-  form->ShowKeyboardCues();
-  if (form->PreviewKey(message.wParam)) return true;
-  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) return form->HandleTabKey(message.hwnd);
-  return false;
+  TopLevel* window = TopLevel::Holding(message.hwnd);
+  return window && window->PreTranslateKey(message);
 }
 
 void Application::SetModeCursor(HCURSOR cursor) {
@@ -191,7 +184,7 @@ void Application::ReportLater(const std::wstring& text) {
 
 void Application::ShowException(const std::wstring& text) {
   HWND owner = GetActiveWindow();
-  if (!owner && main_form_) owner = main_form_->Handle();
+  if (!owner && main_form_) owner = main_form_->WindowHandle();
   MessageBoxW(owner, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 

@@ -8,7 +8,7 @@
 
 namespace ui {
 
-class Form;
+class TopLevel;
 
 class Application {
  public:
@@ -31,11 +31,11 @@ class Application {
   void ShowTaskbarEntry();
 
   // A new main form starts a new run: the loop has not been ended for it.
-  void SetMainForm(Form* form) {
+  void SetMainForm(TopLevel* form) {
     main_form_ = form;
     terminated_ = false;
   }
-  Form* MainForm() const { return main_form_; }
+  TopLevel* MainForm() const { return main_form_; }
 
   // Runs the message loop until the main form is closed; returns the exit code.
   int Run();
@@ -70,7 +70,7 @@ class Application {
 
   std::wstring title_;
   HWND hwnd_ = nullptr;
-  Form* main_form_ = nullptr;
+  TopLevel* main_form_ = nullptr;
   bool terminated_ = false;
   bool com_initialized_ = false;
   int work_ = 0;

@@ -8,11 +8,13 @@
 #include "ui/component.h"
 #include "ui/events.h"
 #include "ui/win.h"
+#include "ui/window_class.h"
 
 namespace ui {
 
 class WinControl;
 class Form;
+class TopLevel;
 class PopupMenu;
 
 enum class Align { None, Client, Bottom };
@@ -32,12 +34,17 @@ struct FontSpec {
   bool cyrillic = false;
 };
 
+// The place in pixels at a display's scale.
+RECT ScaledPlace(const Place& place, int dpi);
+
 class Control : public Component {
  public:
   using Component::Component;
 
   WinControl* Parent() const { return parent_; }
   Form* OwnerForm() const;
+  // The top-level window the element lies on, if it lies on one yet.
+  TopLevel* TopLevelWindow() const;
 
   // Place and size in the parent's client coordinates.
   RECT BoundsRect() const { return bounds_; }
@@ -193,8 +200,5 @@ class WinControl : public Control {
   int tab_order_ = -1;
   std::vector<Control*> children_;
 };
-
-// Registers one of the program's own window classes once per process.
-void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT class_style, HICON icon = nullptr);
 
 }  // namespace ui

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "ui/application.h"
 #include "ui/error.h"
 #include "ui/picture_header.h"
 #include "ui/pixel_scale.h"
@@ -30,7 +29,6 @@ __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x1
 namespace ui {
 
 ComPtr<IWICImagingFactory> NewImagingFactory() {
-  Application::Get().RequireOle();
   ComPtr<IWICImagingFactory> factory;
   ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
                 L"Cannot start the imaging component");

@@ -18,7 +18,7 @@ struct IWICImagingFactory;
 
 namespace ui {
 
-// An imaging factory of the UI thread's own (OLE is started on it if it has not been).
+// A new imaging factory for the calling thread, which must have started COM.
 ComPtr<IWICImagingFactory> NewImagingFactory();
 
 class Image {

@@ -1,0 +1,10 @@
+// The program's own window classes, registered once per process.
+#pragma once
+
+#include "ui/win.h"
+
+namespace ui {
+
+void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT class_style, HICON icon = nullptr);
+
+}  // namespace ui
