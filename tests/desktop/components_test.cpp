@@ -73,9 +73,9 @@ struct PaintCounter {
   HWND hwnd = nullptr;
 };
 
-// The worker's "look again" messages, thrown away unread: what a loop that empties the queue does.
+// The workers' wake-ups, thrown away unread: what a loop that empties the queue does.
 void DiscardArrivals() {
-  HWND announcer = FindWindowExW(HWND_MESSAGE, nullptr, L"TarvelloResourceImages", nullptr);
+  HWND announcer = FindWindowExW(HWND_MESSAGE, nullptr, L"TarvelloWakeUps", nullptr);
   REQUIRE(announcer);
   MSG message;
   while (PeekMessageW(&message, announcer, 0, 0, PM_REMOVE)) {
@@ -91,7 +91,7 @@ bool DecodedUnannounced(const wchar_t* name) {
   return false;
 }
 
-TEST_CASE("built-in pictures come from the worker: early askers get none and are repainted, renderings go to who asked") {
+TEST_CASE("built-in pictures come from the worker: early askers get none and are repainted, renderings are made once and shared") {
   test::Desktop desktop;
   PaintCounter asker(desktop->Handle()), bystander(desktop->Handle());
 
@@ -106,7 +106,7 @@ TEST_CASE("built-in pictures come from the worker: early askers get none and are
   REQUIRE(late.image);
   CHECK(late.image->Width() == 32);
 
-  // Asked for with a size: the worker renders it, and the one who asked takes the rendering.
+  // Asked for with a size: the worker renders it once, for everyone who draws it at that size.
   ui::ResourceImages::Request(L"ICON_ALL_32", SIZE{32, 32});
   int ready = 0;
   ui::ResourceImages::Waiter waiter;
@@ -119,10 +119,12 @@ TEST_CASE("built-in pictures come from the worker: early askers get none and are
   ui::ResourceImages::Found icon = ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32});
   REQUIRE(icon.rendered);
   BITMAP bitmap{};
-  REQUIRE(GetObjectW(icon.rendered.Get(), sizeof bitmap, &bitmap));
+  REQUIRE(GetObjectW(icon.rendered->Get(), sizeof bitmap, &bitmap));
   CHECK(bitmap.bmWidth == 32);
   CHECK(bitmap.bmHeight == 32);
-  CHECK_FALSE(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered);  // taken once
+  CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered == icon.rendered);  // the same one, shared
+  icon.rendered.reset();
+  CHECK_FALSE(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered);  // held by no one: not kept for no one
   CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).image);
 
   // Ready already: at once.
