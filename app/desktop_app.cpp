@@ -4,6 +4,7 @@
 #include "desktop/form_builder.h"
 #include "ui/application.h"
 #include "ui/resource_images.h"
+#include "ui/worker_thread.h"
 
 namespace app {
 
@@ -38,6 +39,12 @@ void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown) {
     names.push_back(picture.name);
   }
   form.ShowFormWhenReady(std::move(names), kLongestHiddenMs, std::move(shown));
+}
+
+int EndProgram(int exit_code) {
+  // ExitProcess stops every other thread before anything of the process is torn down.
+  if (ui::WorkerThread::AnyLeftRunning()) ExitProcess(static_cast<UINT>(exit_code));
+  return exit_code;
 }
 
 int RunDesktop(const std::function<void(TForm1&)>& shown) {

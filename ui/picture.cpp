@@ -63,7 +63,11 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
 void Picture::LoadFile(const std::wstring& path, SIZE keep) {
   if (!loader_) loader_ = std::make_unique<ImageLoader>();
   loader_->Load(path, keep, [this](std::shared_ptr<const Image> image, const std::wstring& error) {
-    if (!image) return Application::Get().ShowException(error);
+    if (!image) {
+      // A program on its way out says nothing more: its desktop has gone.
+      if (!Application::Get().Terminated()) Application::Get().ShowException(error);
+      return;
+    }
     ShowImage(std::move(image));
   });
 }
