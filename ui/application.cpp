@@ -12,7 +12,7 @@ namespace ui {
 namespace {
 
 constexpr wchar_t kApplicationClass[] = L"TarvelloApplication";
-// Carries a failure's text (a std::wstring the window's procedure then owns) to the error box.
+// Failures wait in reports_ to be shown in the error box.
 constexpr UINT kReport = WM_APP + 3;
 
 }  // namespace
@@ -56,10 +56,7 @@ void Application::ShowTaskbarEntry() {
 
 void Application::Shutdown() {
   if (hwnd_) {
-    MSG message;
-    while (PeekMessageW(&message, hwnd_, kReport, kReport, PM_REMOVE)) {
-      delete reinterpret_cast<std::wstring*>(message.lParam);
-    }
+    reports_.clear();
     DestroyWindow(hwnd_);
     hwnd_ = nullptr;
   }
@@ -77,11 +74,14 @@ void Application::SetTitle(const std::wstring& title) {
 LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   Application& application = Get();
   switch (message) {
-    case kReport: {
-      std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lparam));
-      application.ShowException(*text);
+    case kReport:
+      // One at a time: the error box runs a loop of its own, in which the next may come.
+      while (!application.reports_.empty()) {
+        std::wstring text = std::move(application.reports_.front());
+        application.reports_.pop_front();
+        application.ShowException(text);
+      }
       return 0;
-    }
     case WM_ACTIVATE:
       // The taskbar entry activates this window; hand the activation on to the desktop.
       if (LOWORD(wparam) != WA_INACTIVE && application.main_form_ && application.main_form_->WindowHandle() &&
@@ -173,11 +173,13 @@ void Application::RefreshCursor() {
 
 void Application::HandleException() { ShowException(CurrentExceptionText()); }
 
-void Application::ReportLater(const std::wstring& text) {
-  auto posted = std::make_unique<std::wstring>(text);
-  if (hwnd_ && PostMessageW(hwnd_, kReport, 0, reinterpret_cast<LPARAM>(posted.get()))) {
-    posted.release();
-    return;
+void Application::ReportLater(const std::wstring& text) noexcept {
+  try {
+    reports_.push_back(text);
+    if (hwnd_ && (reports_.size() > 1 || PostMessageW(hwnd_, kReport, 0, 0))) return;
+    reports_.pop_back();
+  } catch (...) {
+    return;  // no memory even for the text: nothing can be said
   }
   ShowException(text);  // no loop to carry it: said now rather than never
 }

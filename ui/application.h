@@ -2,6 +2,7 @@
 // loop, and the default error box for failures that escape a handler.
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "ui/win.h"
@@ -59,7 +60,8 @@ class Application {
   void ShowException(const std::wstring& text);
   // Shows the failure in the error box once the message now being handled
   // (a paint, say) is over: by a posted message, never in the middle of it.
-  void ReportLater(const std::wstring& text);
+  // The one way to report a failure later; never throws.
+  void ReportLater(const std::wstring& text) noexcept;
 
  private:
   Application() = default;
@@ -75,6 +77,7 @@ class Application {
   bool com_initialized_ = false;
   int work_ = 0;
   HCURSOR mode_cursor_ = nullptr;
+  std::deque<std::wstring> reports_;  // waiting for ReportLater's message
 };
 
 }  // namespace ui

@@ -150,6 +150,61 @@ TEST_CASE("a lost arrival message holds nothing back: the next picture repaints 
   CHECK(ui::ResourceImages::Idle());
 }
 
+// A rendering the worker is slow to make, at a size no test asked before: its
+// picture is not ready until it is made. Taken afterwards, so it is not kept.
+SIZE SlowRenderingSize() {
+  static LONG next = 3000;
+  ++next;
+  return SIZE{next, next};
+}
+
+TEST_CASE("a waiter goes on at its time when no wake-up comes, and one whose owner has died never runs") {
+  test::Desktop desktop;
+  const SIZE slow = SlowRenderingSize();
+  ui::ResourceImages::Request(L"GLYPH_PROGRAM_16", slow);
+
+  bool dead_ran = false;
+  bool timed_ran = false;
+  {
+    ui::ResourceImages::Waiter dying;  // its owner dies before the pictures are ready
+    dying.Start({L"GLYPH_PROGRAM_16"}, 1, [&] { dead_ran = true; });
+    REQUIRE(dying.Waiting());
+  }
+  ui::ResourceImages::Waiter timed;
+  timed.Start({L"GLYPH_PROGRAM_16"}, 20, [&] { timed_ran = true; });
+  REQUIRE(timed.Waiting());
+  // Every wake-up thrown away: only the timer can make it run.
+  REQUIRE(test::PumpUntil([&] {
+    if (!timed_ran) DiscardArrivals();
+    return timed_ran;
+  }));
+  CHECK_FALSE(dead_ran);  // its time passed long ago, with no owner to run
+  CHECK_FALSE(timed.Waiting());
+  test::AwaitPictures();
+  ui::ResourceImages::Take(L"GLYPH_PROGRAM_16", slow);
+}
+
+TEST_CASE("an element that dies while its rendering is queued holds nothing back: its waiters go on at once, the pictures go idle") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  // Decoded already, so that the element's rendering is the worker's only job.
+  ui::ResourceImages::Request(L"GLYPH_PROGRAM_16");
+  test::AwaitPictures();
+  static int size = 100;
+  ++size;
+  auto element = std::make_unique<ui::Picture>(L"Dying");
+  element->Create(*form.Panel1, {.place = {10, 10, size, size}, .picture = L"GLYPH_PROGRAM_16",
+                                 .fit = ui::Picture::Fit::Stretch});
+  bool ready = false;
+  ui::ResourceImages::Waiter waiter;
+  waiter.Start({L"GLYPH_PROGRAM_16"}, 60000, [&] { ready = true; });
+  element.reset();  // most likely before the worker has taken its job
+  // Long before the waiter's own time is up: the readiness was announced.
+  CHECK(test::PumpUntil([&] { return ready; }, 20000));
+  test::AwaitPictures();
+  CHECK(ui::ResourceImages::Idle());
+}
+
 TEST_CASE("a built-in picture that cannot be decoded is reported once, after the paint that asked, never thrown into it") {
   test::Desktop desktop;
   test::DialogWatcher watcher(desktop->Handle());
