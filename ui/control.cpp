@@ -135,6 +135,10 @@ void GraphicControl::ApplyVisible() {
 
 WinControl::~WinControl() { Destroy(); }
 
+void WinControl::RemoveChild(Control* child) {
+  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
 void WinControl::Destroy() {
   HWND hwnd = hwnd_;
   if (!hwnd) return;

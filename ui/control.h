@@ -194,6 +194,8 @@ class WinControl : public Control {
   void Detach();
   void NotifyShowing();
   void AddChild(Control* child) { children_.push_back(child); }
+  friend class Form;  // takes back the elements a failed making left (Form::DestroyComponentsFrom)
+  void RemoveChild(Control* child);
 
   HWND hwnd_ = nullptr;
   bool stock_ = false;

@@ -186,6 +186,16 @@ HFONT Form::FontFor(const FontSpec& wanted) {
   return handle;
 }
 
+void Form::DestroyComponentsFrom(size_t count) {
+  while (components_.size() > count) {
+    std::unique_ptr<Component> last = std::move(components_.back());
+    components_.pop_back();
+    if (auto* control = dynamic_cast<Control*>(last.get()); control && control->Parent()) {
+      control->Parent()->RemoveChild(control);
+    }
+  }
+}
+
 UINT Form::RegisterMenuItem(MenuItem* item) {
   UINT id = kFirstMenuId + static_cast<UINT>(menu_items_.size());
   menu_items_[id] = item;

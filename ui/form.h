@@ -48,6 +48,10 @@ class Form : public WinControl, public TopLevel {
     components_.push_back(std::move(component));
     return raw;
   }
+  // How many it owns; DestroyComponentsFrom(count) destroys those made since,
+  // newest first, each taken from its parent: what a making that failed halfway leaves.
+  size_t ComponentCount() const { return components_.size(); }
+  void DestroyComponentsFrom(size_t count);
 
   // The display's pixels per inch; places and fonts are given at 96.
   int Dpi() const override { return dpi_; }

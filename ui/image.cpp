@@ -311,6 +311,15 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
   return image;
 }
 
+void BlendPremultiplied(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size) {
+  if (!bitmap) return;
+  OwnedDc memory(CreateCompatibleDC(dc));
+  SelectObjectScope select(memory.Get(), bitmap);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  GdiAlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, memory.Get(), 0, 0,
+                size.cx, size.cy, blend);
+}
+
 void Image::DrawStraight(HDC dc, const RECT& target) const {
   BITMAPINFO info = TopDown32(kept_width_, kept_height_);
   int width = target.right - target.left;

@@ -21,6 +21,11 @@ namespace ui {
 // A new imaging factory for the calling thread, which must have started COM.
 ComPtr<IWICImagingFactory> NewImagingFactory();
 
+// Blends a premultiplied 32-bit bitmap of the size given over what the
+// target already shows, scaled to the target: the one way pictures with
+// transparency are drawn.
+void BlendPremultiplied(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size);
+
 class Image {
  public:
   // Asked now and then while decoding; true stops the decoding (nothing is returned).

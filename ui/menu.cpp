@@ -2,6 +2,7 @@
 
 #include "ui/dpi.h"
 #include "ui/error.h"
+#include "ui/image.h"
 #include "ui/control.h"
 #include "ui/top_level.h"
 
@@ -93,10 +94,7 @@ void MenuItem::DrawPicture(const DRAWITEMSTRUCT& draw) const {
   const RECT& place = draw.rcItem;
   int x = place.left + (place.right - place.left - size) / 2;
   int y = place.top + (place.bottom - place.top - size) / 2;
-  OwnedDc memory(CreateCompatibleDC(draw.hDC));
-  SelectObjectScope select(memory.Get(), bitmap);
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(draw.hDC, x, y, size, size, memory.Get(), 0, 0, size, size, blend);
+  BlendPremultiplied(draw.hDC, RECT{x, y, x + size, y + size}, bitmap, SIZE{size, size});
 }
 
 void MenuItem::Click() {

@@ -132,13 +132,10 @@ void Picture::Paint(HDC dc) {
       }
     }
   }
+  if (image_->HasAlpha()) return BlendPremultiplied(dc, target, rendered_->Get(), rendered_size_);
   OwnedDc memory(CreateCompatibleDC(dc));
   SelectObjectScope select(memory.Get(), rendered_->Get());
-  if (image_->HasAlpha()) {
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, rendered_size_.cx,
-                  rendered_size_.cy, blend);
-  } else if (size.cx == rendered_size_.cx && size.cy == rendered_size_.cy) {
+  if (size.cx == rendered_size_.cx && size.cy == rendered_size_.cy) {
     BitBlt(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, SRCCOPY);
   } else {
     StretchBlt(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, rendered_size_.cx,
