@@ -3,6 +3,8 @@
 #include "desktop/form1.h"
 #include "desktop/form_builder.h"
 #include "ui/application.h"
+#include "ui/resource_images.h"
+#include "ui/worker_thread.h"
 
 namespace app {
 
@@ -25,7 +27,11 @@ std::unique_ptr<TForm1> StartDesktop() {
   }
 }
 
-void StopDesktop() { ui::Application::Get().Shutdown(); }
+void StopDesktop() {
+  // The pictures' worker first: nothing it posts may reach the application afterwards.
+  ui::ResourceImages::Shutdown();
+  ui::Application::Get().Shutdown();
+}
 
 void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown) {
   std::vector<std::wstring> names;
@@ -33,6 +39,12 @@ void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown) {
     names.push_back(picture.name);
   }
   form.ShowFormWhenReady(std::move(names), kLongestHiddenMs, std::move(shown));
+}
+
+int EndProgram(int exit_code) {
+  // ExitProcess stops every other thread before anything of the process is torn down.
+  if (ui::WorkerThread::AnyLeftRunning()) ExitProcess(static_cast<UINT>(exit_code));
+  return exit_code;
 }
 
 int RunDesktop(const std::function<void(TForm1&)>& shown) {

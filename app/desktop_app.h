@@ -25,5 +25,12 @@ void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown = {});
 // The whole program: start, show the desktop, run the loop, end. shown, if
 // given, runs once the desktop is on screen.
 int RunDesktop(const std::function<void(TForm1&)>& shown = {});
+// What the program does last, once the desktop has stopped: if a worker was
+// left running past its bound (stuck in a decoder or the shell), the process
+// ends here and now, so that no thread runs the program's code while the
+// runtime's exit takes away what that code needs (the 32-bit build's
+// exception tables, the static objects). Otherwise it returns the exit code,
+// to be returned from the entry.
+int EndProgram(int exit_code);
 
 }  // namespace app

@@ -2,4 +2,4 @@
 #include "app/desktop_app.h"
 #include "ui/win.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return app::RunDesktop(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return app::EndProgram(app::RunDesktop()); }

@@ -192,6 +192,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Where the start-up time might go: the wallpaper decoded and scaled to the
   // size it is shown at, once more, on this thread. The imaging component is
   // warm by now, so this is a lower bound of what the start-up worker spends on it.
+  ui::Application::Get().RequireOle();
   double decode_start = bench::NowMs();
   std::shared_ptr<const ui::Image> wallpaper = ui::Image::FromResource(L"WALLPAPER", *ui::NewImagingFactory().Get());
   double scale_start = bench::NowMs();

@@ -18,6 +18,7 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::unique_ptr<TForm1> form = app::StartDesktop();
   if (!form) return 1;
+  ui::Application::Get().RequireOle();
   std::wstring path = bench::TestJpegPath();
   if (!bench::MakeTestJpeg(*ui::NewImagingFactory().Get(), path, 4000, 3000)) return 2;
   form->ShowForm();

@@ -1,8 +1,10 @@
-# Writes a module-definition file of a DLL's functions, read from the import
-# library's symbols: each function has an import slot (__imp_<name>) and a
-# thunk (<name>); data has only the slot and is left out, as it cannot wait
-# for a first call.
-#   cmake -DNM=<nm> -DIMPORT_LIBRARY=<lib.a> -DDLL=<name.dll> -DPOINTER_SIZE=<4|8> -DOUTPUT=<file.def> -P delay_def.cmake
+# Writes a module-definition file of the DLL's functions named in FUNCTIONS
+# (comma-separated), as the import library names them: each function has an
+# import slot (__imp_<name>) and a thunk (<name>); data has only the slot and
+# is left out, as it cannot wait for a first call. A name the import library
+# lacks is an error.
+#   cmake -DNM=<nm> -DIMPORT_LIBRARY=<lib.a> -DDLL=<name.dll> -DPOINTER_SIZE=<4|8> -DFUNCTIONS=<a,b>
+#         -DOUTPUT=<file.def> -P delay_def.cmake
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND ${NM} --defined-only ${IMPORT_LIBRARY}
                 OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
@@ -18,14 +20,18 @@ list(TRANSFORM slots REPLACE "^ I __imp_${prefix}" "")
 list(TRANSFORM thunks REPLACE "^ T ${prefix}" "")
 list(SORT slots)
 list(REMOVE_DUPLICATES slots)
+string(REPLACE "," ";" wanted "${FUNCTIONS}")
 set(functions)
 foreach(name IN LISTS slots)
-  if(name IN_LIST thunks)
+  # On x86 the name carries its argument size: f@8.
+  string(REGEX REPLACE "@[0-9]+$" "" plain "${name}")
+  if(name IN_LIST thunks AND plain IN_LIST wanted)
     list(APPEND functions ${name})
+    list(REMOVE_ITEM wanted ${plain})
   endif()
 endforeach()
-if(NOT functions)
-  message(FATAL_ERROR "No functions found in ${IMPORT_LIBRARY}")
+if(wanted)
+  message(FATAL_ERROR "${IMPORT_LIBRARY} has no function ${wanted}")
 endif()
 list(JOIN functions "\n" exports)
 file(WRITE ${OUTPUT} "LIBRARY ${DLL}\nEXPORTS\n${exports}\n")

@@ -1,12 +1,18 @@
 # Delay-import libraries: a DLL named here is loaded on the first call into it
 # (by the runtime's __delayLoadHelper2), not with the program. Each library is
-# made at build time from the toolchain's own import library, so the functions'
-# names, and on x86 their argument sizes, are never kept by hand.
+# made at build time from the toolchain's own import library, keeping only the
+# reviewed functions of cmake/delay_imports.cmake, so the functions' names, and
+# on x86 their argument sizes, are never kept by hand. The load hooks of
+# ui/system_library.cpp are linked by name wherever these libraries are: a
+# program that never calls RequireSystemLibrary still loads from the system
+# directory only.
 # GNU ld 2.40 leaves the image's delay-import directory empty, so the runtime's
 # __HrLoadAllImportsForDll finds nothing: ui/system_library.cpp loads a DLL
 # itself before a subsystem first calls into it.
 
 set(TARVELLO_DELAY_DEF_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/delay_def.cmake)
+set(TARVELLO_DELAY_IMPORTS ${CMAKE_CURRENT_LIST_DIR}/delay_imports.cmake)
+include(${TARVELLO_DELAY_IMPORTS})
 
 # tarvello_delay_load(<target> <dll>...): <target> and whatever links it call
 # these DLLs (names without ".dll") through delay-import libraries.
@@ -28,14 +34,19 @@ function(tarvello_delay_load target)
   endif()
   set(libraries)
   foreach(dll IN LISTS ARGN)
+    if(NOT DEFINED TARVELLO_DELAY_FUNCTIONS_${dll})
+      message(FATAL_ERROR "No reviewed functions of ${dll}.dll in ${TARVELLO_DELAY_IMPORTS}")
+    endif()
+    string(JOIN "," functions ${TARVELLO_DELAY_FUNCTIONS_${dll}})
     find_library(TARVELLO_IMPORT_LIBRARY_${dll} NAMES ${dll} REQUIRED)
     set(import ${TARVELLO_IMPORT_LIBRARY_${dll}})
     set(dir ${CMAKE_BINARY_DIR}/delay/${dll})
     file(MAKE_DIRECTORY ${dir})
     add_custom_command(OUTPUT ${dir}/${dll}.def
       COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DIMPORT_LIBRARY=${import} -DDLL=${dll}.dll
-              -DPOINTER_SIZE=${CMAKE_SIZEOF_VOID_P} -DOUTPUT=${dir}/${dll}.def -P ${TARVELLO_DELAY_DEF_SCRIPT}
-      DEPENDS ${import} ${TARVELLO_DELAY_DEF_SCRIPT}
+              -DPOINTER_SIZE=${CMAKE_SIZEOF_VOID_P} -DFUNCTIONS=${functions} -DOUTPUT=${dir}/${dll}.def
+              -P ${TARVELLO_DELAY_DEF_SCRIPT}
+      DEPENDS ${import} ${TARVELLO_DELAY_DEF_SCRIPT} ${TARVELLO_DELAY_IMPORTS}
       COMMENT "Listing the functions of ${dll}.dll"
       VERBATIM)
     set(keep_thunks)
@@ -56,4 +67,12 @@ function(tarvello_delay_load target)
   add_custom_target(${target}_delay_libraries DEPENDS ${libraries})
   add_dependencies(${target} ${target}_delay_libraries)
   target_link_libraries(${target} PUBLIC ${libraries})
+  # The hooks, by name: the helper would otherwise take its own empty ones.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(prefix _)
+  else()
+    set(prefix)
+  endif()
+  target_link_options(${target} INTERFACE "LINKER:--undefined=${prefix}__pfnDliNotifyHook2"
+                      "LINKER:--undefined=${prefix}__pfnDliFailureHook2")
 endfunction()

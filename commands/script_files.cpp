@@ -1,8 +1,8 @@
-// Double-clicking a file in the explorer runs it as a script.
+#include "commands/script_files.h"
+
 #include "commands/cp1251.h"
 #include "commands/script_reader.h"
 #include "commands/system_actions.h"
-#include "desktop/form1.h"
 #include "ui/error.h"
 #include "ui/file_names.h"
 #include "ui/handles.h"
@@ -41,32 +41,34 @@ class ScriptFile : public commands::ByteSource {
 
 }  // namespace
 
-void TForm1::FileListBox1DblClick(ui::Component*) {
-  std::wstring path = FileListBox1->FileName();
-  if (path.empty()) throw ui::Error(L"No file is selected in the explorer.");
-  commands::Script script;
+namespace commands {
+
+void RunScriptFile(HWND owner, const std::wstring& path) {
+  Script script;
   {
     ScriptFile file(path);
-    script = commands::ReadScript(file);
+    script = ReadScript(file);
   }  // closed before the command runs
   switch (script.command) {
-    case commands::ScriptCommand::None:
+    case ScriptCommand::None:
       break;
-    case commands::ScriptCommand::Close:
-      commands::CloseCdDoor(Handle());
+    case ScriptCommand::Close:
+      CloseCdDoor(owner);
       break;
-    case commands::ScriptCommand::Open:
-      commands::OpenCdDoor(Handle());
+    case ScriptCommand::Open:
+      OpenCdDoor(owner);
       break;
-    case commands::ScriptCommand::Execute: {
-      if (script.argument_problem == commands::ArgumentProblem::TooLong) {
+    case ScriptCommand::Execute: {
+      if (script.argument_problem == ArgumentProblem::TooLong) {
         throw ui::Error(L"The script \"" + path + L"\" names a file longer than any the system can open.");
       }
-      if (script.argument_problem == commands::ArgumentProblem::HasNul) {
+      if (script.argument_problem == ArgumentProblem::HasNul) {
         throw ui::Error(L"The script \"" + path + L"\" names a file with a NUL byte in its name, which no file can have.");
       }
-      commands::LaunchFile(Handle(), ui::FromUtf16(commands::FromCp1251(script.argument)), L"", L"c:\\", SW_SHOW);
+      LaunchFile(owner, ui::FromUtf16(FromCp1251(script.argument)), L"", L"c:\\", SW_SHOW);
       break;
     }
   }
 }
+
+}  // namespace commands

@@ -143,3 +143,8 @@ constinit const Row kRows[] = {
 std::span<const Row> DesktopWindow() { return kRows; }
 
 }  // namespace desktop
+
+TForm1::TForm1() : ui::Form(L"Form1") { desktop::BuildForm(*this, desktop::DesktopWindow()); }
+
+// The windows go while every element and handler they might reach is alive.
+TForm1::~TForm1() { Destroy(); }

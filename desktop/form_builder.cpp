@@ -98,6 +98,11 @@ class Builder {
     if constexpr (std::is_same_v<Kind, ui::Panel>) MakeLater(created, element.field);
   }
 
+  template <class Element>
+  static void Forget(TForm1& form, const Element& element) {
+    if constexpr (requires { element.field; }) form.*element.field = nullptr;
+  }
+
   void AttachMenu() {
     if (menu_ && !menu_attached_) form_.SetMainMenu(form_.*menu_);
     menu_attached_ = true;
@@ -108,9 +113,17 @@ class Builder {
     auto found = std::find_if(later_->begin(), later_->end(), [field](const Later& item) { return item.panel == field; });
     if (found == later_->end()) return;
     panel.onFirstShow = [form = &form_, later = later_, rows = &found->rows] {
-      Builder builder(*form, later);
-      builder.menu_attached_ = true;
-      builder.AddAll(*rows);
+      size_t made = form->ComponentCount();
+      try {
+        Builder builder(*form, later);
+        builder.menu_attached_ = true;
+        builder.AddAll(*rows);
+      } catch (...) {
+        // All or nothing: the window stays as it was, to be made again at its next showing.
+        for (const Row* row : *rows) std::visit([form](const auto& element) { Forget(*form, element); }, *row);
+        form->DestroyComponentsFrom(made);
+        throw;
+      }
     };
   }
 

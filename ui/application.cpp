@@ -4,16 +4,15 @@
 
 #include <memory>
 
-#include "ui/control.h"
 #include "ui/error.h"
-#include "ui/form.h"
-#include "ui/resource_images.h"
+#include "ui/top_level.h"
+#include "ui/window_class.h"
 
 namespace ui {
 namespace {
 
 constexpr wchar_t kApplicationClass[] = L"TarvelloApplication";
-// Carries a failure's text (a std::wstring the window's procedure then owns) to the error box.
+// Failures wait in reports_ to be shown in the error box.
 constexpr UINT kReport = WM_APP + 3;
 
 }  // namespace
@@ -63,12 +62,8 @@ void Application::ShowTaskbarEntry() {
 }
 
 void Application::Shutdown() {
-  ResourceImages::Shutdown();
   if (hwnd_) {
-    MSG message;
-    while (PeekMessageW(&message, hwnd_, kReport, kReport, PM_REMOVE)) {
-      delete reinterpret_cast<std::wstring*>(message.lParam);
-    }
+    reports_.clear();
     DestroyWindow(hwnd_);
     hwnd_ = nullptr;
   }
@@ -86,16 +81,19 @@ void Application::SetTitle(const std::wstring& title) {
 LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   Application& application = Get();
   switch (message) {
-    case kReport: {
-      std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lparam));
-      application.ShowException(*text);
+    case kReport:
+      // One at a time: the error box runs a loop of its own, in which the next may come.
+      while (!application.reports_.empty()) {
+        std::wstring text = std::move(application.reports_.front());
+        application.reports_.pop_front();
+        application.ShowException(text);
+      }
       return 0;
-    }
     case WM_ACTIVATE:
       // The taskbar entry activates this window; hand the activation on to the desktop.
-      if (LOWORD(wparam) != WA_INACTIVE && application.main_form_ && application.main_form_->Handle() &&
-          IsWindowVisible(application.main_form_->Handle())) {
-        SetActiveWindow(application.main_form_->Handle());
+      if (LOWORD(wparam) != WA_INACTIVE && application.main_form_ && application.main_form_->WindowHandle() &&
+          IsWindowVisible(application.main_form_->WindowHandle())) {
+        SetActiveWindow(application.main_form_->WindowHandle());
         return 0;
       }
       break;
@@ -112,13 +110,8 @@ LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
 
 bool Application::PreTranslate(MSG& message) {
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
-  Form* form = Form::FromChild(message.hwnd);
-  if (!form) return false;
-  // Someone at the keyboard: focus rectangles and access keys are shown from now on.
-  form->ShowKeyboardCues();
-  if (form->PreviewKey(message.wParam)) return true;
-  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) return form->HandleTabKey(message.hwnd);
-  return false;
+  TopLevel* window = TopLevel::Holding(message.hwnd);
+  return window && window->PreTranslateKey(message);
 }
 
 void Application::SetModeCursor(HCURSOR cursor) {
@@ -187,18 +180,20 @@ void Application::RefreshCursor() {
 
 void Application::HandleException() { ShowException(CurrentExceptionText()); }
 
-void Application::ReportLater(const std::wstring& text) {
-  auto posted = std::make_unique<std::wstring>(text);
-  if (hwnd_ && PostMessageW(hwnd_, kReport, 0, reinterpret_cast<LPARAM>(posted.get()))) {
-    posted.release();
-    return;
+void Application::ReportLater(const std::wstring& text) noexcept {
+  try {
+    reports_.push_back(text);
+    if (hwnd_ && (reports_.size() > 1 || PostMessageW(hwnd_, kReport, 0, 0))) return;
+    reports_.pop_back();
+  } catch (...) {
+    return;  // no memory even for the text: nothing can be said
   }
   ShowException(text);  // no loop to carry it: said now rather than never
 }
 
 void Application::ShowException(const std::wstring& text) {
   HWND owner = GetActiveWindow();
-  if (!owner && main_form_) owner = main_form_->Handle();
+  if (!owner && main_form_) owner = main_form_->WindowHandle();
   MessageBoxW(owner, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 

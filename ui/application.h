@@ -2,13 +2,14 @@
 // loop, and the default error box for failures that escape a handler.
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "ui/win.h"
 
 namespace ui {
 
-class Form;
+class TopLevel;
 
 class Application {
  public:
@@ -35,11 +36,11 @@ class Application {
   HICON Icon(bool small) const { return small ? small_icon_ : icon_; }
 
   // A new main form starts a new run: the loop has not been ended for it.
-  void SetMainForm(Form* form) {
+  void SetMainForm(TopLevel* form) {
     main_form_ = form;
     terminated_ = false;
   }
-  Form* MainForm() const { return main_form_; }
+  TopLevel* MainForm() const { return main_form_; }
 
   // Runs the message loop until the main form is closed; returns the exit code.
   int Run();
@@ -63,7 +64,8 @@ class Application {
   void ShowException(const std::wstring& text);
   // Shows the failure in the error box once the message now being handled
   // (a paint, say) is over: by a posted message, never in the middle of it.
-  void ReportLater(const std::wstring& text);
+  // The one way to report a failure later; never throws.
+  void ReportLater(const std::wstring& text) noexcept;
 
  private:
   Application() = default;
@@ -76,11 +78,12 @@ class Application {
   HWND hwnd_ = nullptr;
   HICON icon_ = nullptr;        // shared: the system frees it
   HICON small_icon_ = nullptr;  // shared
-  Form* main_form_ = nullptr;
+  TopLevel* main_form_ = nullptr;
   bool terminated_ = false;
   bool com_initialized_ = false;
   int work_ = 0;
   HCURSOR mode_cursor_ = nullptr;
+  std::deque<std::wstring> reports_;  // waiting for ReportLater's message
 };
 
 }  // namespace ui

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "ui/application.h"
+#include "ui/dpi.h"
 #include "ui/error.h"
-#include "ui/form.h"
+#include "ui/top_level.h"
 
 namespace ui {
 namespace {
@@ -35,17 +36,27 @@ ShiftState MouseShiftState(WPARAM flags) {
 
 // ---- Control ----
 
-Form* Control::OwnerForm() const {
+TopLevel* Control::TopLevelWindow() const {
   const Control* control = this;
   while (control->parent_) control = control->parent_;
-  return dynamic_cast<Form*>(const_cast<Control*>(control));
+  return dynamic_cast<TopLevel*>(const_cast<Control*>(control));
+}
+
+Form* Control::OwnerForm() const {
+  TopLevel* top = TopLevelWindow();
+  return top ? top->AsForm() : nullptr;
+}
+
+RECT ScaledPlace(const Place& place, int dpi) {
+  int left = ScaleFrom96(place.left, dpi), top = ScaleFrom96(place.top, dpi);
+  return RECT{left, top, left + ScaleFrom96(place.width, dpi), top + ScaleFrom96(place.height, dpi)};
 }
 
 void Control::Attach(WinControl& parent, const Place& place, Align align, bool visible, const FontSpec& font) {
   parent_ = &parent;
-  Form* form = OwnerForm();
+  TopLevel* form = TopLevelWindow();
   place_ = place;
-  bounds_ = form ? form->Scaled(place) : RECT{place.left, place.top, place.left + place.width, place.top + place.height};
+  bounds_ = form ? ScaledPlace(place, form->Dpi()) : RECT{place.left, place.top, place.left + place.width, place.top + place.height};
   align_ = align;
   visible_ = visible;
   shown_before_ = visible;
@@ -60,10 +71,10 @@ void Control::SetBounds(int left, int top, int width, int height) {
   bounds_ = RECT{left, top, left + std::max(width, 0), top + std::max(height, 0)};
   // A value the program changed goes back to 96-dpi units; one it kept keeps
   // its exact 96-dpi value, so that rescaling twice does not drift.
-  if (Form* form = parent_ ? OwnerForm() : nullptr; form && form != this && !form->Rescaling()) {
-    RECT scaled = form->Scaled(place_);
-    auto remember = [form](int& at_96, int shown, int scaled_value) {
-      if (shown != scaled_value) at_96 = form->Unscaled(shown);
+  if (TopLevel* form = parent_ ? TopLevelWindow() : nullptr; form && !form->Rescaling()) {
+    RECT scaled = ScaledPlace(place_, form->Dpi());
+    auto remember = [dpi = form->Dpi()](int& at_96, int shown, int scaled_value) {
+      if (shown != scaled_value) at_96 = MulDiv(shown, 96, dpi);
     };
     remember(place_.left, left, scaled.left);
     remember(place_.top, top, scaled.top);
@@ -80,11 +91,11 @@ void Control::SetFont96(const FontSpec& font) {
 }
 
 void Control::Rescale() {
-  Form* form = OwnerForm();
+  TopLevel* form = TopLevelWindow();
   if (!form || !parent_) return;
   FontSpec own = Font96();
   SetFont(own.face ? form->FontFor(own) : parent_->Font());
-  RECT bounds = form->Scaled(place_);
+  RECT bounds = ScaledPlace(place_, form->Dpi());
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
 }
 
@@ -123,6 +134,10 @@ void GraphicControl::ApplyVisible() {
 // ---- WinControl ----
 
 WinControl::~WinControl() { Destroy(); }
+
+void WinControl::RemoveChild(Control* child) {
+  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
 
 void WinControl::Destroy() {
   HWND hwnd = hwnd_;
@@ -199,22 +214,6 @@ std::wstring WinControl::Text() const {
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   text.resize(GetWindowTextW(hwnd_, text.data(), length + 1));
   return text;
-}
-
-void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT class_style, HICON icon,
-                         HICON small_icon) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW existing{sizeof existing};
-  if (GetClassInfoExW(instance, class_name, &existing)) return;
-  WNDCLASSEXW window_class{sizeof window_class};
-  window_class.style = class_style;
-  window_class.lpfnWndProc = procedure;
-  window_class.hInstance = instance;
-  window_class.hIcon = icon;
-  window_class.hIconSm = small_icon;
-  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.lpszClassName = class_name;
-  if (!RegisterClassExW(&window_class)) ThrowLastError(std::wstring(L"Cannot register window class ") + class_name);
 }
 
 void WinControl::RegisterOwnClass(const wchar_t* class_name, UINT class_style, HICON icon, HICON small_icon) {

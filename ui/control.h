@@ -8,11 +8,13 @@
 #include "ui/component.h"
 #include "ui/events.h"
 #include "ui/win.h"
+#include "ui/window_class.h"
 
 namespace ui {
 
 class WinControl;
 class Form;
+class TopLevel;
 class PopupMenu;
 
 enum class Align { None, Client, Bottom };
@@ -32,12 +34,17 @@ struct FontSpec {
   bool cyrillic = false;
 };
 
+// The place in pixels at a display's scale.
+RECT ScaledPlace(const Place& place, int dpi);
+
 class Control : public Component {
  public:
   using Component::Component;
 
   WinControl* Parent() const { return parent_; }
   Form* OwnerForm() const;
+  // The top-level window the element lies on, if it lies on one yet.
+  TopLevel* TopLevelWindow() const;
 
   // Place and size in the parent's client coordinates.
   RECT BoundsRect() const { return bounds_; }
@@ -188,15 +195,13 @@ class WinControl : public Control {
   void Detach();
   void NotifyShowing();
   void AddChild(Control* child) { children_.push_back(child); }
+  friend class Form;  // takes back the elements a failed making left (Form::DestroyComponentsFrom)
+  void RemoveChild(Control* child);
 
   HWND hwnd_ = nullptr;
   bool stock_ = false;
   int tab_order_ = -1;
   std::vector<Control*> children_;
 };
-
-// Registers one of the program's own window classes once per process.
-void RegisterWindowClass(const wchar_t* class_name, WNDPROC procedure, UINT class_style, HICON icon = nullptr,
-                         HICON small_icon = nullptr);
 
 }  // namespace ui

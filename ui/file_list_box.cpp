@@ -13,11 +13,7 @@ namespace ui {
 namespace {
 
 void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y, int size) {
-  if (!glyph) return;
-  OwnedDc memory(CreateCompatibleDC(dc));
-  SelectObjectScope select(memory.Get(), glyph);
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, x, y, size, size, memory.Get(), 0, 0, size, size, blend);
+  BlendPremultiplied(dc, RECT{x, y, x + size, y + size}, glyph, SIZE{size, size});
 }
 
 }  // namespace
@@ -155,17 +151,12 @@ void FileListBox::TypeAhead(wchar_t letter, DWORD time) {
   bool repeated = typed_.size() > 1 && typed_.find_first_not_of(typed_[0]) == std::wstring::npos;
   std::wstring wanted = repeated ? typed_.substr(0, 1) : typed_;
   bool step = typed_.size() == 1 || repeated;
-  auto starts = [&](const std::wstring& name) {
-    return name.size() >= wanted.size() &&
-           CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name.c_str(), static_cast<int>(wanted.size()),
-                          wanted.c_str(), static_cast<int>(wanted.size())) == CSTR_EQUAL;
-  };
   size_t count = items_.size();
   int current = ItemIndex();
   size_t first = current < 0 ? 0 : (static_cast<size_t>(current) + (step ? 1 : 0)) % count;
   for (size_t i = 0; i < count; ++i) {
     size_t index = (first + i) % count;
-    if (!starts(items_[index].name)) continue;
+    if (!StartsWithIgnoringCase(items_[index].name, wanted)) continue;
     SetItemIndex(static_cast<int>(index));
     return;
   }

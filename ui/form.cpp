@@ -80,6 +80,7 @@ Form::~Form() {
 }
 
 void Form::OnDestroying() {
+  Unmark(Handle());
   // The menu belongs to its component, not to the window being destroyed.
   ::SetMenu(Handle(), nullptr);
 }
@@ -98,6 +99,7 @@ void Form::Create(const CreateArgs& args) {
   // No system menu and no minimize box: the desktop is neither moved, sized
   // nor collapsed; the program ends through its own menu, its console or its taskbar entry.
   CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN, 0, Application::Get().Handle(), bounds);
+  Mark(Handle());
   // A monitor of its own scale: the window knows it only once it exists.
   if (int dpi = WindowDpi(Handle()); dpi != dpi_) ApplyDpi(dpi);
 }
@@ -130,10 +132,7 @@ void Form::ApplyDpi(int dpi, const RECT* suggested) {
 
 void Form::RefitDisplay() { ApplyDpi(WindowDpi(Handle())); }
 
-RECT Form::Scaled(const Place& place) const {
-  int left = Scaled(place.left), top = Scaled(place.top);
-  return RECT{left, top, left + Scaled(place.width), top + Scaled(place.height)};
-}
+RECT Form::Scaled(const Place& place) const { return ScaledPlace(place, dpi_); }
 
 void Form::SetMainMenu(MainMenu* menu) {
   if (!::SetMenu(Handle(), menu ? menu->Handle() : nullptr)) ThrowLastError(L"Cannot attach the menu of " + Name());
@@ -187,6 +186,16 @@ HFONT Form::FontFor(const FontSpec& wanted) {
   return handle;
 }
 
+void Form::DestroyComponentsFrom(size_t count) {
+  while (components_.size() > count) {
+    std::unique_ptr<Component> last = std::move(components_.back());
+    components_.pop_back();
+    if (auto* control = dynamic_cast<Control*>(last.get()); control && control->Parent()) {
+      control->Parent()->RemoveChild(control);
+    }
+  }
+}
+
 UINT Form::RegisterMenuItem(MenuItem* item) {
   UINT id = kFirstMenuId + static_cast<UINT>(menu_items_.size());
   menu_items_[id] = item;
@@ -211,6 +220,15 @@ std::vector<WinControl*> Form::TabStops() const {
   std::vector<WinControl*> stops;
   CollectTabStops(*this, stops);
   return stops;
+}
+
+bool Form::PreTranslateKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  // Someone at the keyboard: focus rectangles and access keys are shown from now on.
+  ShowKeyboardCues();
+  if (PreviewKey(message.wParam)) return true;
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) return HandleTabKey(message.hwnd);
+  return false;
 }
 
 bool Form::PreviewKey(WPARAM key) {

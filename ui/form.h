@@ -12,13 +12,14 @@
 #include "ui/dpi.h"
 #include "ui/handles.h"
 #include "ui/resource_images.h"
+#include "ui/top_level.h"
 
 namespace ui {
 
 class MainMenu;
 class MenuItem;
 
-class Form : public WinControl {
+class Form : public WinControl, public TopLevel {
  public:
   struct CreateArgs {
     bool fill_work_area = false;  // sized to the primary screen's work area, and kept so
@@ -38,7 +39,7 @@ class Form : public WinControl {
   // given, runs right after. The form's end cancels it.
   void ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown = {});
   // Closes the window; closing the main form ends the application's loop.
-  void Close();
+  void Close() override;
 
   // The form owns its components; they live as long as it does.
   template <class T>
@@ -47,22 +48,26 @@ class Form : public WinControl {
     components_.push_back(std::move(component));
     return raw;
   }
+  // How many it owns; DestroyComponentsFrom(count) destroys those made since,
+  // newest first, each taken from its parent: what a making that failed halfway leaves.
+  size_t ComponentCount() const { return components_.size(); }
+  void DestroyComponentsFrom(size_t count);
 
   // The display's pixels per inch; places and fonts are given at 96.
-  int Dpi() const { return dpi_; }
+  int Dpi() const override { return dpi_; }
   int Scaled(int value) const { return ScaleFrom96(value, dpi_); }
   int Unscaled(int value) const { return MulDiv(value, 96, dpi_); }
   RECT Scaled(const Place& place) const;
   // One font per face, height and character set, owned by the form; at a
   // scale a bitmap face lacks, a scalable face of its kind stands in.
-  HFONT FontFor(const FontSpec& font);
+  HFONT FontFor(const FontSpec& font) override;
   // Lays the form out again at another scale: every element's place, font,
   // rows and pictures from their 96-dpi values. A form that fills the work
   // area fits it again; another form takes the suggested rectangle, if any.
   void ApplyDpi(int dpi, const RECT* suggested = nullptr);
   // While the form lays itself out at a new scale, places shown are not places the program chose.
-  bool Rescaling() const { return rescaling_; }
-  UINT RegisterMenuItem(MenuItem* item);
+  bool Rescaling() const override { return rescaling_; }
+  UINT RegisterMenuItem(MenuItem* item) override;
   MenuItem* FindMenuItem(UINT id) const;
   void ClickMenuItem(UINT id);
 
@@ -79,6 +84,10 @@ class Form : public WinControl {
   bool PreviewKey(WPARAM key);
   // Focus rectangles and access keys shown, as the platform does once the keyboard is used.
   void ShowKeyboardCues();
+
+  HWND WindowHandle() const override { return Handle(); }
+  bool PreTranslateKey(const MSG& message) override;
+  Form* AsForm() override { return this; }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "ui/application.h"
 #include "ui/error.h"
 #include "ui/picture_header.h"
 #include "ui/pixel_scale.h"
@@ -30,7 +29,6 @@ __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x1
 namespace ui {
 
 ComPtr<IWICImagingFactory> NewImagingFactory() {
-  Application::Get().RequireOle();
   ComPtr<IWICImagingFactory> factory;
   ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
                 L"Cannot start the imaging component");
@@ -311,6 +309,15 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
     if (!same_size) shrinker.AddRows(strip.data(), rows, source_stride);
   }
   return image;
+}
+
+void BlendPremultiplied(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size) {
+  if (!bitmap) return;
+  OwnedDc memory(CreateCompatibleDC(dc));
+  SelectObjectScope select(memory.Get(), bitmap);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  GdiAlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, memory.Get(), 0, 0,
+                size.cx, size.cy, blend);
 }
 
 void Image::DrawStraight(HDC dc, const RECT& target) const {

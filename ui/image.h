@@ -18,8 +18,13 @@ struct IWICImagingFactory;
 
 namespace ui {
 
-// An imaging factory of the UI thread's own (OLE is started on it if it has not been).
+// A new imaging factory for the calling thread, which must have started COM.
 ComPtr<IWICImagingFactory> NewImagingFactory();
+
+// Blends a premultiplied 32-bit bitmap of the size given over what the
+// target already shows, scaled to the target: the one way pictures with
+// transparency are drawn.
+void BlendPremultiplied(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size);
 
 class Image {
  public:

@@ -1,17 +1,18 @@
 // Decodes picture files on a worker thread of its own, so the desktop keeps
-// answering while a large picture is read; the result comes back to the UI
-// thread through a posted message that owns it. A later request supersedes
-// an earlier one.
+// answering while a large picture is read; the result waits in the worker's
+// mailbox until the UI thread takes it. A later request supersedes an earlier
+// one.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "ui/handles.h"
 #include "ui/image.h"
+#include "ui/wake_up_line.h"
 #include "ui/win.h"
-#include "ui/worker_thread.h"
+#include "ui/worker_mailbox.h"
 
 namespace ui {
 
@@ -22,7 +23,7 @@ class ImageLoader {
 
   ImageLoader() = default;
   // Cancels the decoding under way and waits for the worker no longer than
-  // WorkerThread's bound; results not yet delivered are freed.
+  // WorkerThread's bound; a result not yet delivered is freed.
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
@@ -32,19 +33,32 @@ class ImageLoader {
   void Load(const std::wstring& path, SIZE keep, Done done);
   // A request whose result has not been delivered yet.
   bool Pending() const { return pending_; }
+  // The worker is reading or decoding a picture now.
+  bool Decoding() const;
 
  private:
-  struct Result;
-  struct Shared;
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static void Work(const std::shared_ptr<Shared>& shared);
-  void Deliver(std::unique_ptr<Result> result);
+  // What the worker shares with the loader.
+  struct LoadState {
+    // The request the worker has not taken yet.
+    std::wstring path;
+    SIZE keep{};
+    bool requested = false;
+    bool busy = false;  // the worker is at it
+    // The latest request; read by the worker while it decodes, outside the
+    // lock, so that a newer one (or stopping) cancels it at once.
+    std::atomic<unsigned> generation{0};
+    // The result of the latest request, until it is taken.
+    bool finished = false;
+    unsigned finished_generation = 0;
+    std::shared_ptr<const Image> image;
+    std::wstring error;
+  };
+  static void Decode(WorkerMailbox<LoadState>::Worker& worker);
+  void Deliver();
 
-  // With the worker: the request, the cancelling and the window results go to.
-  std::shared_ptr<Shared> shared_;
-  WorkerThread worker_;
-  // UI thread only.
-  OwnedWindow window_;  // message-only: where results are posted
+  // UI thread only; the line before the mailbox, so that the worker is stopped first.
+  WakeUpLine line_;
+  WorkerMailbox<LoadState> mailbox_;
   Done done_;
   unsigned generation_ = 0;
   bool pending_ = false;

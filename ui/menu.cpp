@@ -2,7 +2,9 @@
 
 #include "ui/dpi.h"
 #include "ui/error.h"
-#include "ui/form.h"
+#include "ui/image.h"
+#include "ui/control.h"
+#include "ui/top_level.h"
 
 namespace ui {
 
@@ -16,7 +18,7 @@ void MenuItem::Create(MenuItem& parent, const CreateArgs& args) {
   InsertInto(parent.Submenu());
 }
 
-void MenuItem::Prepare(Form& form, const CreateArgs& args) {
+void MenuItem::Prepare(TopLevel& form, const CreateArgs& args) {
   form_ = &form;
   text_ = args.caption ? args.caption : L"";
   is_default_ = args.is_default;
@@ -77,7 +79,7 @@ HMENU MenuItem::Submenu() {
 }
 
 // The menu is drawn in the form's frame: the form is repainted, frame and all, when the picture comes.
-HBITMAP MenuItem::Bitmap() const { return bitmap_.Get(form_ ? form_->Handle() : nullptr); }
+HBITMAP MenuItem::Bitmap() const { return bitmap_.Get(form_ ? form_->WindowHandle() : nullptr); }
 
 void MenuItem::MeasurePicture(MEASUREITEMSTRUCT& measure) const {
   measure.itemWidth = static_cast<UINT>(PictureSize());
@@ -92,28 +94,25 @@ void MenuItem::DrawPicture(const DRAWITEMSTRUCT& draw) const {
   const RECT& place = draw.rcItem;
   int x = place.left + (place.right - place.left - size) / 2;
   int y = place.top + (place.bottom - place.top - size) / 2;
-  OwnedDc memory(CreateCompatibleDC(draw.hDC));
-  SelectObjectScope select(memory.Get(), bitmap);
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(draw.hDC, x, y, size, size, memory.Get(), 0, 0, size, size, blend);
+  BlendPremultiplied(draw.hDC, RECT{x, y, x + size, y + size}, bitmap, SIZE{size, size});
 }
 
 void MenuItem::Click() {
   if (onClick) onClick(this);
 }
 
-void Menu::Create(Form& form, HMENU handle) {
+void Menu::Create(TopLevel& form, HMENU handle) {
   if (!handle) ThrowLastError(L"Cannot create the menu " + Name());
   handle_.Reset(handle);
   form_ = &form;
 }
 
-void MainMenu::Create(Form& form, const CreateArgs&) { Menu::Create(form, CreateMenu()); }
+void MainMenu::Create(TopLevel& form, const CreateArgs&) { Menu::Create(form, CreateMenu()); }
 
-void PopupMenu::Create(Form& form, const CreateArgs&) { Menu::Create(form, CreatePopupMenu()); }
+void PopupMenu::Create(TopLevel& form, const CreateArgs&) { Menu::Create(form, CreatePopupMenu()); }
 
 void PopupMenu::Popup(int x, int y) {
-  HWND owner = OwnerForm().Handle();
+  HWND owner = OwnerForm().WindowHandle();
   // A menu shown for a window that is not in the foreground would not close when the user clicks elsewhere.
   SetForegroundWindow(owner);
   TrackPopupMenuEx(Handle(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x, y, owner, nullptr);

@@ -10,8 +10,8 @@
 
 namespace ui {
 
-class Form;
 class Menu;
+class TopLevel;
 
 class MenuItem : public Component {
  public:
@@ -43,7 +43,7 @@ class MenuItem : public Component {
   NotifyEvent onClick;
 
  private:
-  void Prepare(Form& form, const CreateArgs& args);
+  void Prepare(TopLevel& form, const CreateArgs& args);
   void InsertInto(HMENU menu);
   HMENU Submenu();
   // Asks for the picture in the size nearest the scale.
@@ -54,7 +54,7 @@ class MenuItem : public Component {
   ResourceBitmap bitmap_;
   bool is_default_ = false;
   UINT id_ = 0;
-  Form* form_ = nullptr;
+  TopLevel* form_ = nullptr;
   HMENU parent_menu_ = nullptr;
   HMENU submenu_ = nullptr;  // owned by the menu it hangs in
 };
@@ -63,28 +63,28 @@ class Menu : public Component {
  public:
   using Component::Component;
   HMENU Handle() const { return handle_.Get(); }
-  Form& OwnerForm() const { return *form_; }
+  TopLevel& OwnerForm() const { return *form_; }
 
  protected:
-  void Create(Form& form, HMENU handle);
+  void Create(TopLevel& form, HMENU handle);
 
  private:
   OwnedMenu handle_;  // destroying it destroys the drop-down menus too
-  Form* form_ = nullptr;
+  TopLevel* form_ = nullptr;
 };
 
 class MainMenu : public Menu {
  public:
   struct CreateArgs {};
   using Menu::Menu;
-  void Create(Form& form, const CreateArgs& args);
+  void Create(TopLevel& form, const CreateArgs& args);
 };
 
 class PopupMenu : public Menu {
  public:
   struct CreateArgs {};
   using Menu::Menu;
-  void Create(Form& form, const CreateArgs& args);
+  void Create(TopLevel& form, const CreateArgs& args);
   // Shows the menu at a point on the screen; a chosen item clicks through the form.
   void Popup(int x, int y);
 };

@@ -31,9 +31,10 @@ void Panel::Create(WinControl& parent, const CreateArgs& args) {
 
 void Panel::MakeContents() {
   if (!onFirstShow) return;
-  std::function<void()> make = std::move(onFirstShow);
+  // Cleared only once it has succeeded: one that fails leaves nothing (its
+  // maker takes back what it made) and runs again at the next showing.
+  onFirstShow();
   onFirstShow = nullptr;
-  make();
 }
 
 HWND Panel::LastFocus() const {

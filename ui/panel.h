@@ -35,9 +35,11 @@ class Panel : public WinControl {
   // A left click on the panel's own surface, not on an element drawn on it.
   NotifyEvent onClick;
   // Makes what the panel holds, where that waits until the panel is first
-  // shown; it runs once, just before the panel first comes on screen.
+  // shown; it runs just before the panel first comes on screen. All or
+  // nothing: one that throws must leave nothing it made; the panel then
+  // stays hidden, and it runs again at the next showing.
   std::function<void()> onFirstShow;
-  // Runs onFirstShow now, if it has not run: the contents exist, the panel stays as it is.
+  // Runs onFirstShow now, if it has not succeeded yet: the contents exist, the panel stays as it is.
   void MakeContents();
   // The window inside the panel that last had the focus, while it is still
   // there and shown; null otherwise.

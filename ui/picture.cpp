@@ -7,11 +7,6 @@
 
 namespace ui {
 
-Picture::~Picture() {
-  // A rendering asked for and never taken is not kept for nobody.
-  if (!resource_.empty() && !built_in_ && !built_in_failed_) ResourceImages::Forget(resource_, resource_size_);
-}
-
 void Picture::Create(WinControl& parent, const CreateArgs& args) {
   fit_ = args.fit;
   Attach(parent, args.place, args.align, args.visible, FontSpec{});
@@ -45,7 +40,7 @@ void Picture::TakeBuiltIn() const {
 void Picture::SetImage(std::shared_ptr<const Image> image) {
   replaced_ = true;
   image_ = std::move(image);
-  rendered_.Reset();
+  rendered_.reset();
   rendered_size_ = SIZE{};
   Invalidate();
 }
@@ -54,8 +49,10 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
   if (!image) return SetImage(nullptr);
   RECT target = DrawnRectFor(image.get());
   SIZE size{target.right - target.left, target.bottom - target.top};
-  OwnedBitmap rendered;
-  if (!image->DrawsStraight(size.cx, size.cy)) rendered = image->Render(size.cx, size.cy);  // throws before anything changes
+  std::shared_ptr<const OwnedBitmap> rendered;
+  if (!image->DrawsStraight(size.cx, size.cy)) {
+    rendered = std::make_shared<const OwnedBitmap>(image->Render(size.cx, size.cy));  // throws before anything changes
+  }
   replaced_ = true;
   image_ = std::move(image);
   rendered_ = std::move(rendered);
@@ -66,7 +63,11 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
 void Picture::LoadFile(const std::wstring& path, SIZE keep) {
   if (!loader_) loader_ = std::make_unique<ImageLoader>();
   loader_->Load(path, keep, [this](std::shared_ptr<const Image> image, const std::wstring& error) {
-    if (!image) return Application::Get().ShowException(error);
+    if (!image) {
+      // A program on its way out says nothing more: its desktop has gone.
+      if (!Application::Get().Terminated()) Application::Get().ShowException(error);
+      return;
+    }
     ShowImage(std::move(image));
   });
 }
@@ -120,7 +121,7 @@ void Picture::Paint(HDC dc) {
   if (image_->DrawsStraight(size.cx, size.cy)) return image_->DrawStraight(dc, target);
   if (!rendered_ || size.cx != rendered_size_.cx || size.cy != rendered_size_.cy) {
     try {
-      rendered_ = image_->Render(size.cx, size.cy);
+      rendered_ = std::make_shared<const OwnedBitmap>(image_->Render(size.cx, size.cy));
       rendered_size_ = size;
     } catch (...) {
       // Never a blank surface: the last rendering stretched, or else the built-in picture.
@@ -131,13 +132,10 @@ void Picture::Paint(HDC dc) {
       }
     }
   }
+  if (image_->HasAlpha()) return BlendPremultiplied(dc, target, rendered_->Get(), rendered_size_);
   OwnedDc memory(CreateCompatibleDC(dc));
-  SelectObjectScope select(memory.Get(), rendered_.Get());
-  if (image_->HasAlpha()) {
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, rendered_size_.cx,
-                  rendered_size_.cy, blend);
-  } else if (size.cx == rendered_size_.cx && size.cy == rendered_size_.cy) {
+  SelectObjectScope select(memory.Get(), rendered_->Get());
+  if (size.cx == rendered_size_.cx && size.cy == rendered_size_.cy) {
     BitBlt(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, SRCCOPY);
   } else {
     StretchBlt(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, rendered_size_.cx,

@@ -28,7 +28,6 @@ class Picture : public GraphicControl {
   };
 
   using GraphicControl::GraphicControl;
-  ~Picture() override;
   void Create(WinControl& parent, const CreateArgs& args);
 
   void SetImage(std::shared_ptr<const Image> image);
@@ -42,6 +41,8 @@ class Picture : public GraphicControl {
   // earlier one still being decoded.
   void LoadFile(const std::wstring& path, SIZE keep);
   bool Loading() const { return loader_ && loader_->Pending(); }
+  // Its worker is reading or decoding the file now.
+  bool Decoding() const { return loader_ && loader_->Decoding(); }
   // The picture shown; a built-in one still being decoded counts as none yet.
   const Image* GetImage() const { return Current().get(); }
   const std::shared_ptr<const Image>& SharedImage() const { return Current(); }
@@ -68,7 +69,7 @@ class Picture : public GraphicControl {
   mutable std::shared_ptr<const Image> image_;
   Fit fit_ = Fit::Normal;
   // The picture rendered at the size last drawn; redone only when that size changes.
-  mutable OwnedBitmap rendered_;
+  mutable std::shared_ptr<const OwnedBitmap> rendered_;
   mutable SIZE rendered_size_{};
   // The picture from the program's resources it starts with: what it falls back to.
   std::wstring resource_;

@@ -3,33 +3,34 @@
 #include <wincodec.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <map>
-#include <mutex>
 #include <utility>
 
 #include "ui/application.h"
-#include "ui/control.h"
 #include "ui/error.h"
-#include "ui/worker_thread.h"
+#include "ui/wake_up_line.h"
+#include "ui/worker_mailbox.h"
 
 namespace ui {
 namespace {
 
-constexpr wchar_t kAnnouncerClass[] = L"TarvelloResourceImages";
-// Posted by the worker after each piece of work: the UI thread looks at the pictures' state again.
-constexpr UINT kLookAgain = WM_APP + 2;
-
-bool SameSize(SIZE a, SIZE b) { return a.cx == b.cx && a.cy == b.cy; }
 bool Empty(SIZE size) { return size.cx <= 0 || size.cy <= 0; }
 
-// A rendering at one size, for those who asked for it and have not taken it or let it go.
+// A rendering at one size: the worker's, held for the first who takes it and
+// shared from then on for as long as anyone holds it.
 struct Rendering {
-  SIZE size{};
-  int wanted = 0;
-  bool made = false;    // done by the worker; a null bitmap then means "render it yourself"
-  OwnedBitmap bitmap;
+  bool made = false;  // done by the worker; without a bitmap, whoever draws it renders it itself
+  std::shared_ptr<const OwnedBitmap> held;
+  std::weak_ptr<const OwnedBitmap> shared;
+
+  std::shared_ptr<const OwnedBitmap> Take() {
+    if (held) {
+      shared = held;
+      return std::exchange(held, nullptr);
+    }
+    return shared.lock();
+  }
 };
 
 struct Entry {
@@ -38,111 +39,179 @@ struct Entry {
   std::shared_ptr<const Image> image;
   std::wstring error;  // why it could not be decoded
   bool error_reported = false;
-  std::vector<Rendering> renderings;
+  std::map<std::pair<LONG, LONG>, Rendering> renderings;  // by size; a map's entries stay where they are
   std::vector<HWND> repaint;  // windows that asked before it was ready
 
   Rendering* Find(SIZE size) {
-    auto found = std::find_if(renderings.begin(), renderings.end(),
-                              [size](const Rendering& rendering) { return SameSize(rendering.size, size); });
-    return found != renderings.end() ? &*found : nullptr;
-  }
-  void Drop(const Rendering* rendering) {
-    renderings.erase(renderings.begin() + (rendering - renderings.data()));
+    auto found = renderings.find({size.cx, size.cy});
+    return found != renderings.end() ? &found->second : nullptr;
   }
   bool Ready() const {
     if (!done) return false;
     return !image || std::all_of(renderings.begin(), renderings.end(),
-                                 [](const Rendering& rendering) { return rendering.made; });
+                                 [](const auto& sized) { return sized.second.made; });
   }
 };
 
-// Decoding a picture if it is not yet, then its rendering at the size, if one is still wanted.
+// Decoding a picture if it is not yet, then rendering it at the size, if one is given and not made yet.
 struct Job {
   std::wstring name;
   SIZE size{};
 };
 
-// What the worker shares with the service: everything it touches.
-struct Shared {
-  std::mutex mutex;
-  std::condition_variable wake;
-  // Guarded by mutex.
+// What the worker shares with the service.
+struct Pictures {
   std::map<std::wstring, Entry> entries;  // a map's entries stay where they are
   std::deque<Job> jobs;
   bool busy = false;
-  bool stopping = false;
-  HWND window = nullptr;  // where kLookAgain goes; null once nobody listens
+
+  // Queues the picture's decoding unless it is queued or done.
+  void QueueDecoding(const std::wstring& name, Entry& entry) {
+    if (std::exchange(entry.queued, true)) return;
+    jobs.push_back(Job{name, SIZE{}});
+  }
+  // Queues its rendering at the size unless it has been asked already.
+  void QueueRendering(const std::wstring& name, Entry& entry, SIZE size) {
+    // A picture that failed is not rendered.
+    if (Empty(size) || (entry.done && !entry.image) || entry.Find(size)) return;
+    entry.renderings[{size.cx, size.cy}];
+    // Rendered as soon as it is decoded, by the job that decodes it if that has not started.
+    auto decoding = std::find_if(jobs.begin(), jobs.end(),
+                                 [&](const Job& job) { return job.name == name && Empty(job.size); });
+    if (decoding != jobs.end()) {
+      decoding->size = size;
+    } else {
+      jobs.push_back(Job{name, size});
+    }
+  }
+  // Every one decoded, or failed, with the renderings asked for made.
+  bool AllReady(const std::vector<std::wstring>& names) const {
+    return std::all_of(names.begin(), names.end(), [this](const std::wstring& name) {
+      auto found = entries.find(name);
+      return found == entries.end() || !found->second.queued || found->second.Ready();
+    });
+  }
 };
 
 }  // namespace
 
-class ResourceImagesService {
+// The waiters and their timers: each goes on when its pictures are ready
+// (LookAgain) or when its time is up, whichever comes first.
+class PictureWaiters {
  public:
-  // Made on first use, gone at Shutdown: never destroyed with the program's statics.
-  static ResourceImagesService* instance;
-  static ResourceImagesService& Get() {
-    if (!instance) instance = new ResourceImagesService();
-    return *instance;
-  }
-
-  // The worker starts at once; the window it reports to is made once the
-  // first picture is on its way (EnsureWindow), so that the program's first
-  // window, which starts the display driver, is made while the picture decodes.
-  ResourceImagesService() : shared_(std::make_shared<Shared>()) {
-    worker_.Start([shared = shared_] { Work(*shared); });
-  }
-
-  ~ResourceImagesService() {
+  PictureWaiters() = default;
+  PictureWaiters(const PictureWaiters&) = delete;
+  PictureWaiters& operator=(const PictureWaiters&) = delete;
+  ~PictureWaiters() {
     for (ResourceImages::Waiter* waiter : waiters_) {
-      KillTimer(window_.Get(), waiter->timer_);
+      KillTimer(nullptr, waiter->timer_);
       waiter->timer_ = 0;
       waiter->done_ = nullptr;
     }
-    {
-      std::lock_guard<std::mutex> lock(shared_->mutex);
-      shared_->stopping = true;
-      shared_->window = nullptr;
-      shared_->jobs.clear();
+  }
+
+  // Goes on at once if its pictures are ready already; otherwise waits at
+  // most the time. Throws if the timer cannot be set.
+  template <class AllReady>
+  void Add(ResourceImages::Waiter& waiter, unsigned timeout_ms, AllReady all_ready) {
+    if (all_ready(waiter.names_)) return Finish(waiter);
+    waiter.timer_ = SetTimer(nullptr, 0, timeout_ms, &PictureWaiters::TimedOut);
+    if (!waiter.timer_) {
+      waiter.done_ = nullptr;
+      ThrowLastError(L"Cannot wait for the program's pictures");
     }
-    shared_->wake.notify_all();
-    worker_.Wait();
-    MSG message;
-    while (window_ && PeekMessageW(&message, window_.Get(), kLookAgain, kLookAgain, PM_REMOVE)) {
+    waiters_.push_back(&waiter);
+  }
+
+  void Remove(ResourceImages::Waiter& waiter) {
+    auto found = std::find(waiters_.begin(), waiters_.end(), &waiter);
+    if (found == waiters_.end()) return;
+    waiters_.erase(found);
+    KillTimer(nullptr, std::exchange(waiter.timer_, 0));
+  }
+
+  // Those whose pictures are all ready go on, one at a time, looking afresh
+  // each time: a waiter's callback may end other waiters.
+  template <class AllReady>
+  void LookAgain(AllReady all_ready) {
+    for (;;) {
+      auto ready = std::find_if(waiters_.begin(), waiters_.end(),
+                                [&](ResourceImages::Waiter* waiter) { return all_ready(waiter->names_); });
+      if (ready == waiters_.end()) return;
+      Finish(**ready);
     }
+  }
+
+  void Finish(ResourceImages::Waiter& waiter) {
+    Remove(waiter);
+    auto done = std::exchange(waiter.done_, nullptr);
+    if (done) done();
+  }
+
+  static PictureWaiters* current;
+
+ private:
+  // A waiter whose time is up goes on without the pictures not yet here.
+  static void CALLBACK TimedOut(HWND, UINT, UINT_PTR timer, DWORD) {
+    try {
+      if (!current) return void(KillTimer(nullptr, timer));
+      auto& waiters = current->waiters_;
+      auto found = std::find_if(waiters.begin(), waiters.end(),
+                                [timer](ResourceImages::Waiter* waiter) { return waiter->timer_ == timer; });
+      if (found == waiters.end()) return void(KillTimer(nullptr, timer));
+      current->Finish(**found);
+    } catch (...) {
+      Application::Get().HandleException();
+    }
+  }
+
+  std::vector<ResourceImages::Waiter*> waiters_;
+};
+
+PictureWaiters* PictureWaiters::current = nullptr;
+
+class ResourceImagesService {
+ public:
+  // Made on first use, gone at Shutdown for good: never destroyed with the program's statics.
+  static ResourceImagesService* instance;
+  static bool shut_down;
+  // Null once shut down. Throws if the service cannot be started.
+  static ResourceImagesService* Get() {
+    if (!instance && !shut_down) instance = new ResourceImagesService();
+    return instance;
+  }
+
+  // The worker starts at once; the window its wake-ups come to is made once
+  // the first picture is on its way (Listen), so that the program's first
+  // window, which starts the display driver, is made while the picture decodes.
+  ResourceImagesService() {
+    line_.Open([this] { LookAgain(); }, true);
+    mailbox_.Start(line_.Sender(), &ResourceImagesService::Work);
+    PictureWaiters::current = &waiters_;
+  }
+
+  ~ResourceImagesService() {
+    PictureWaiters::current = nullptr;
+    mailbox_.Stop([](Pictures& pictures) { pictures.jobs.clear(); });
+    line_.Close();
   }
 
   void Request(const std::wstring& name, SIZE size) {
-    {
-      std::lock_guard<std::mutex> lock(shared_->mutex);
-      Entry& entry = shared_->entries[name];
-      QueueDecoding(name, entry);
-      AskRendering(name, entry, size);
-    }
-    shared_->wake.notify_one();
-    EnsureWindow();
-  }
-
-  void Forget(const std::wstring& name, SIZE size) {
-    if (Empty(size)) return;
-    OwnedBitmap unwanted;  // freed outside the lock
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    auto found = shared_->entries.find(name);
-    if (found == shared_->entries.end()) return;
-    Rendering* rendering = found->second.Find(size);
-    if (!rendering || --rendering->wanted > 0) return;
-    unwanted = std::move(rendering->bitmap);
-    found->second.Drop(rendering);
+    mailbox_.With([&](Pictures& pictures) {
+      Entry& entry = pictures.entries[name];
+      pictures.QueueDecoding(name, entry);
+      pictures.QueueRendering(name, entry, size);
+    });
   }
 
   ResourceImages::Found Take(const std::wstring& name, SIZE size, HWND repaint) {
-    EnsureWindow();
+    line_.Listen();
     ResourceImages::Found found;
     std::wstring error;
-    {
-      std::lock_guard<std::mutex> lock(shared_->mutex);
-      Entry& entry = shared_->entries[name];
+    mailbox_.With([&](Pictures& pictures) {
+      Entry& entry = pictures.entries[name];
       // Asked for before anyone requested it: requested now, so that it comes.
-      QueueDecoding(name, entry);
+      pictures.QueueDecoding(name, entry);
       Rendering* rendering = Empty(size) ? nullptr : entry.Find(size);
       if (entry.done && !entry.image) {
         found.failed = true;
@@ -154,244 +223,169 @@ class ResourceImagesService {
         }
       } else {
         found.image = entry.image;
-        if (rendering) {
-          found.rendered = std::move(rendering->bitmap);
-          if (--rendering->wanted <= 0) entry.Drop(rendering);
-        }
+        if (rendering) found.rendered = rendering->Take();
       }
-    }
-    shared_->wake.notify_one();
+    });
     // Said after the paint that asked, not in the middle of it.
     if (!error.empty()) Application::Get().ReportLater(error);
     return found;
   }
 
-  bool Idle() {
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    if (!shared_->jobs.empty() || shared_->busy) return false;
-    return std::none_of(shared_->entries.begin(), shared_->entries.end(),
-                        [](const auto& named) { return !named.second.repaint.empty(); });
+  bool Idle() const {
+    return mailbox_.Read([](const Pictures& pictures) {
+      if (!pictures.jobs.empty() || pictures.busy) return false;
+      return std::none_of(pictures.entries.begin(), pictures.entries.end(),
+                          [](const auto& named) { return !named.second.repaint.empty(); });
+    });
   }
 
   void Wait(ResourceImages::Waiter& waiter, unsigned timeout_ms) {
-    if (AllReady(waiter.names_)) return Finish(waiter);
-    EnsureWindow();
-    waiter.timer_ = SetTimer(window_.Get(), next_timer_++, timeout_ms, nullptr);
-    if (!waiter.timer_) {
-      waiter.done_ = nullptr;
-      ThrowLastError(L"Cannot wait for the program's pictures");
-    }
-    waiters_.push_back(&waiter);
+    line_.Listen();
+    waiters_.Add(waiter, timeout_ms, [this](const std::vector<std::wstring>& names) { return AllReady(names); });
   }
 
-  void StopWaiting(ResourceImages::Waiter& waiter) {
-    auto found = std::find(waiters_.begin(), waiters_.end(), &waiter);
-    if (found == waiters_.end()) return;
-    waiters_.erase(found);
-    KillTimer(window_.Get(), waiter.timer_);
-    waiter.timer_ = 0;
-  }
+  void StopWaiting(ResourceImages::Waiter& waiter) { waiters_.Remove(waiter); }
 
  private:
-  // The window the worker's "look again" comes to. What the worker finished
-  // before it existed is looked at once it does: readiness is in the state.
-  void EnsureWindow() {
-    if (window_) return;
-    RegisterWindowClass(kAnnouncerClass, &ResourceImagesService::WindowProc, 0);
-    window_.Reset(CreateWindowExW(0, kAnnouncerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr));
-    if (!window_) ThrowLastError(L"Cannot start decoding the program's pictures");
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    shared_->window = window_.Get();
-    PostMessageW(window_.Get(), kLookAgain, 0, 0);
-  }
-
-  // Counts one more asker of the rendering at the size, queued unless it is. shared_->mutex held.
-  void AskRendering(const std::wstring& name, Entry& entry, SIZE size) {
-    // A picture that failed is not rendered.
-    if (Empty(size) || (entry.done && !entry.image)) return;
-    // Asked for again: whoever takes it second renders it itself.
-    if (Rendering* rendering = entry.Find(size)) {
-      ++rendering->wanted;
-      return;
-    }
-    entry.renderings.push_back(Rendering{size, 1});
-    // Rendered as soon as it is decoded, by the job that decodes it if that has not started.
-    auto decoding = std::find_if(shared_->jobs.begin(), shared_->jobs.end(),
-                                 [&](const Job& job) { return job.name == name && Empty(job.size); });
-    if (decoding != shared_->jobs.end()) {
-      decoding->size = size;
-    } else {
-      shared_->jobs.push_back(Job{name, size});
-    }
-  }
-
-  // Queues the picture's decoding unless it is queued or done. shared_->mutex held.
-  void QueueDecoding(const std::wstring& name, Entry& entry) {
-    if (std::exchange(entry.queued, true)) return;
-    shared_->jobs.push_back(Job{name, SIZE{}});
-  }
-
-  static void Work(Shared& shared) {
+  static void Work(WorkerMailbox<Pictures>::Worker& worker) {
     // COM and an imaging factory of its own: nothing made on the UI thread is used here.
     HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
       ComPtr<IWICImagingFactory> factory;
-      std::unique_lock<std::mutex> lock(shared.mutex);
-      for (;;) {
-        shared.wake.wait(lock, [&] { return shared.stopping || !shared.jobs.empty(); });
-        if (shared.stopping) break;
-        Job job = std::move(shared.jobs.front());
-        shared.jobs.pop_front();
-        Entry& entry = shared.entries[job.name];
+      Pictures& pictures = worker.state();
+      while (worker.WaitForWork([](const Pictures& state) { return !state.jobs.empty(); })) {
+        Job job = std::move(pictures.jobs.front());
+        pictures.jobs.pop_front();
+        Entry& entry = pictures.entries[job.name];
         bool decode = !entry.done;
-        Rendering* wanted = Empty(job.size) ? nullptr : entry.Find(job.size);
-        if (!decode && (!wanted || wanted->made)) continue;  // let go of meanwhile
-        shared.busy = true;
-        std::shared_ptr<const Image> image = entry.image;
-        lock.unlock();
-        std::wstring error;
-        if (decode) {
-          try {
-            ThrowIfFailed(com, L"Cannot start COM for decoding pictures");
-            if (!factory) {
-              ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                             IID_PPV_ARGS(&factory)),
-                            L"Cannot start the imaging component");
+        Rendering* rendering = Empty(job.size) ? nullptr : entry.Find(job.size);
+        bool render = rendering && !rendering->made;
+        if (decode || render) {
+          pictures.busy = true;
+          std::shared_ptr<const Image> image = entry.image;
+          std::wstring error;
+          std::shared_ptr<const OwnedBitmap> rendered;
+          worker.Unlocked([&] {
+            if (decode) {
+              try {
+                ThrowIfFailed(com, L"Cannot start COM for decoding pictures");
+                if (!factory) factory = NewImagingFactory();
+                image = Image::FromResource(job.name.c_str(), *factory.Get());
+              } catch (...) {
+                error = CurrentExceptionText();
+              }
             }
-            image = Image::FromResource(job.name.c_str(), *factory.Get());
-          } catch (...) {
-            error = CurrentExceptionText();
+            // One drawn straight from its pixels needs no rendering. A rendering
+            // that fails is left to the element, which renders it itself and says why it cannot.
+            if (render && image && !image->DrawsStraight(job.size.cx, job.size.cy)) {
+              try {
+                rendered = std::make_shared<const OwnedBitmap>(image->Render(job.size.cx, job.size.cy));
+              } catch (...) {
+              }
+            }
+          });
+          pictures.busy = false;
+          if (decode) {
+            entry.done = true;
+            entry.image = image;
+            entry.error = error;
+            // Renderings asked for while it was decoded come next: the picture is not ready without them.
+            std::stable_partition(pictures.jobs.begin(), pictures.jobs.end(),
+                                  [&](const Job& next) { return next.name == job.name; });
+          }
+          if (render) {
+            rendering->made = true;
+            rendering->held = std::move(rendered);
           }
         }
-        // One drawn straight from its pixels needs no rendering. A rendering
-        // that fails is left to the element, which renders it itself and says why it cannot.
-        OwnedBitmap rendered;
-        if (image && !Empty(job.size) && !image->DrawsStraight(job.size.cx, job.size.cy)) {
-          try {
-            rendered = image->Render(job.size.cx, job.size.cy);
-          } catch (...) {
-          }
-        }
-        lock.lock();
-        shared.busy = false;
-        if (decode) {
-          entry.done = true;
-          entry.image = image;
-          entry.error = error;
-          if (!image) entry.renderings.clear();
-          // Renderings asked for while it was decoded come next: the picture is not ready without them.
-          std::stable_partition(shared.jobs.begin(), shared.jobs.end(),
-                                [&](const Job& next) { return next.name == job.name; });
-        }
-        // Looked up again: it may have been let go of while it was made.
-        if (Rendering* rendering = Empty(job.size) ? nullptr : entry.Find(job.size); rendering && image) {
-          rendering->made = true;
-          rendering->bitmap = std::move(rendered);
-        }
-        if (shared.window) PostMessageW(shared.window, kLookAgain, 0, 0);
+        // After every job, even one with nothing left to do: what is ready may have changed meanwhile.
+        worker.Ready();
       }
     }
     if (SUCCEEDED(com)) CoUninitialize();
   }
 
-  // Every one decoded, or failed, with the renderings asked for made.
-  bool AllReady(const std::vector<std::wstring>& names) {
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    return std::all_of(names.begin(), names.end(), [this](const std::wstring& name) {
-      auto found = shared_->entries.find(name);
-      return found == shared_->entries.end() || !found->second.queued || found->second.Ready();
-    });
+  bool AllReady(const std::vector<std::wstring>& names) const {
+    return mailbox_.Read([&](const Pictures& pictures) { return pictures.AllReady(names); });
   }
 
   // The pictures' state, read afresh: windows that asked for ready ones are
   // repainted, waiters whose pictures are all ready go on.
   void LookAgain() {
+    mailbox_.Woken();
     std::vector<HWND> repaint;
-    {
-      std::lock_guard<std::mutex> lock(shared_->mutex);
-      for (auto& [name, entry] : shared_->entries) {
+    mailbox_.With([&](Pictures& pictures) {
+      for (auto& [name, entry] : pictures.entries) {
         if (entry.repaint.empty() || !entry.Ready()) continue;
         for (HWND hwnd : entry.repaint) {
           if (std::find(repaint.begin(), repaint.end(), hwnd) == repaint.end()) repaint.push_back(hwnd);
         }
         entry.repaint.clear();
       }
-    }
+    });
     // The frame too, for the menu bar: its items keep their measured sizes, so
     // repainting it is enough (DrawMenuBar would lay the window's frame out anew).
     for (HWND hwnd : repaint) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
-    // One at a time, looking afresh each time: a waiter's callback may end other waiters.
-    for (;;) {
-      auto ready = std::find_if(waiters_.begin(), waiters_.end(),
-                                [this](ResourceImages::Waiter* waiter) { return AllReady(waiter->names_); });
-      if (ready == waiters_.end()) break;
-      Finish(**ready);
+    // A drop-down menu already open draws its items' pictures too, in a window of its own.
+    if (!repaint.empty()) EnumThreadWindows(GetCurrentThreadId(), &RepaintOpenMenu, 0);
+    waiters_.LookAgain([this](const std::vector<std::wstring>& names) { return AllReady(names); });
+  }
+
+  static BOOL CALLBACK RepaintOpenMenu(HWND hwnd, LPARAM) {
+    constexpr wchar_t kMenuClass[] = L"#32768";
+    wchar_t name[16] = {};
+    if (IsWindowVisible(hwnd) && GetClassNameW(hwnd, name, 16) && wcscmp(name, kMenuClass) == 0) {
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
     }
+    return TRUE;
   }
 
-  // A waiter whose time is up goes on without the pictures not yet here.
-  void TimedOut(UINT_PTR timer) {
-    auto found = std::find_if(waiters_.begin(), waiters_.end(),
-                              [timer](ResourceImages::Waiter* waiter) { return waiter->timer_ == timer; });
-    if (found == waiters_.end()) return void(KillTimer(window_.Get(), timer));
-    Finish(**found);
-  }
-
-  void Finish(ResourceImages::Waiter& waiter) {
-    StopWaiting(waiter);
-    auto done = std::move(waiter.done_);
-    waiter.done_ = nullptr;
-    if (done) done();
-  }
-
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    try {
-      if (message == kLookAgain && instance) {
-        instance->LookAgain();
-        return 0;
-      }
-      if (message == WM_TIMER && instance) {
-        instance->TimedOut(wparam);
-        return 0;
-      }
-    } catch (...) {
-      Application::Get().HandleException();
-      return 0;
-    }
-    return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
-
-  std::shared_ptr<Shared> shared_;
-  WorkerThread worker_;
-  OwnedWindow window_;  // message-only: the worker's "look again", the waiters' timers
-  std::vector<ResourceImages::Waiter*> waiters_;
-  UINT_PTR next_timer_ = 1;
+  WakeUpLine line_;
+  WorkerMailbox<Pictures> mailbox_;
+  PictureWaiters waiters_;
 };
 
 ResourceImagesService* ResourceImagesService::instance = nullptr;
+bool ResourceImagesService::shut_down = false;
 
-void ResourceImages::Request(const std::wstring& name, SIZE size) { ResourceImagesService::Get().Request(name, size); }
-
-void ResourceImages::Forget(const std::wstring& name, SIZE size) {
-  if (ResourceImagesService::instance) ResourceImagesService::instance->Forget(name, size);
+void ResourceImages::Request(const std::wstring& name, SIZE size) {
+  try {
+    if (ResourceImagesService* service = ResourceImagesService::Get()) service->Request(name, size);
+  } catch (...) {
+    Application::Get().ReportLater(CurrentExceptionText());
+  }
 }
 
 ResourceImages::Found ResourceImages::Take(const std::wstring& name, SIZE size, HWND repaint) {
-  return ResourceImagesService::Get().Take(name, size, repaint);
+  try {
+    if (ResourceImagesService* service = ResourceImagesService::Get()) return service->Take(name, size, repaint);
+  } catch (...) {
+    Application::Get().ReportLater(CurrentExceptionText());
+  }
+  return Found{};
 }
 
 bool ResourceImages::Idle() {
   return !ResourceImagesService::instance || ResourceImagesService::instance->Idle();
 }
 
-void ResourceImages::Shutdown() { delete std::exchange(ResourceImagesService::instance, nullptr); }
+void ResourceImages::Shutdown() {
+  ResourceImagesService::shut_down = true;
+  delete std::exchange(ResourceImagesService::instance, nullptr);
+}
 
 void ResourceImages::Waiter::Start(std::vector<std::wstring> names, unsigned timeout_ms, std::function<void()> done) {
   Cancel();
   names_ = std::move(names);
   done_ = std::move(done);
-  ResourceImagesService::Get().Wait(*this, timeout_ms);
+  ResourceImagesService* service = ResourceImagesService::Get();
+  if (!service) {
+    // Shut down: nothing more will come.
+    auto now = std::exchange(done_, nullptr);
+    if (now) now();
+    return;
+  }
+  service->Wait(*this, timeout_ms);
 }
 
 void ResourceImages::Waiter::Cancel() {
@@ -401,32 +395,31 @@ void ResourceImages::Waiter::Cancel() {
 }
 
 void ResourceBitmap::Request(const std::wstring& name, int size) {
-  if (!name_.empty() && !taken_) ResourceImages::Forget(name_, SIZE{size_, size_});
   name_ = name;
   size_ = size;
-  bitmap_.Reset();
-  taken_ = false;
+  bitmap_.reset();
+  settled_ = false;
   if (!name_.empty()) ResourceImages::Request(name_, SIZE{size_, size_});
 }
 
 HBITMAP ResourceBitmap::Get(HWND repaint) const {
-  if (taken_ || name_.empty()) return bitmap_.Get();
+  if (settled_ || name_.empty()) return Taken();
   ResourceImages::Found found = ResourceImages::Take(name_, SIZE{size_, size_}, repaint);
   if (found.failed) {
-    taken_ = true;
+    settled_ = true;
   } else if (found.image) {
-    taken_ = true;
+    settled_ = true;
     if (found.rendered) {
       bitmap_ = std::move(found.rendered);
     } else {
       try {
-        bitmap_ = found.image->Render(size_, size_);
+        bitmap_ = std::make_shared<const OwnedBitmap>(found.image->Render(size_, size_));
       } catch (...) {
         Application::Get().ReportLater(CurrentExceptionText());
       }
     }
   }
-  return bitmap_.Get();
+  return Taken();
 }
 
 }  // namespace ui

@@ -2,12 +2,12 @@
 // of their own, so that the desktop is built while its pictures are decoded
 // and the UI thread never waits for a decoder. Each is decoded once; where
 // the size it will be drawn at is known in advance, the worker renders it at
-// that size too, for the one that asked. Whatever asks for a picture that is
+// that size too, once, for everyone who draws it so. Whatever asks for a picture that is
 // not ready yet gets none, and the window it names is repainted when the
 // picture is ready: only the windows that asked, never the others.
 //
-// Readiness is kept in the pictures' own state; the worker's message only
-// says "look again", so a message lost on the way is made good by the next.
+// Readiness is kept in the pictures' own state, in the worker's mailbox; the
+// wake-up only says "look again".
 //
 // UI thread only.
 #pragma once
@@ -27,27 +27,31 @@ class ResourceImages {
  public:
   struct Found {
     std::shared_ptr<const Image> image;  // null while it is being decoded, or when it cannot be
-    OwnedBitmap rendered;                // the worker's rendering at the size asked, if it made one
-    bool failed = false;                 // it cannot be decoded: asking again gives nothing either
+    // The worker's rendering at the size asked for, shared by everyone who
+    // holds it; null when none was asked at that size, when it is drawn
+    // straight from the pixels, or when no one holds it any longer (the
+    // caller renders it itself then).
+    std::shared_ptr<const OwnedBitmap> rendered;
+    bool failed = false;  // it cannot be decoded: asking again gives nothing either
   };
 
   // Starts decoding the picture, unless that is under way or done, and, with
-  // a size, rendering it at that size for the caller, who then either takes
-  // the rendering (Take with that size) or lets it go (Forget).
+  // a size, rendering it at that size, unless that is asked already. Never
+  // throws: a failure goes to the error box after the message being handled.
   static void Request(const std::wstring& name, SIZE size = SIZE{});
-  // The caller no longer wants the rendering it asked for: made or not, it is freed.
-  static void Forget(const std::wstring& name, SIZE size);
-  // The picture if it is decoded, with the rendering at the size when the
-  // caller asked for one; otherwise nothing, and `repaint` (when given) is
-  // repainted, frame too, once it is ready. A picture that cannot be decoded
-  // gives nothing, and its error is reported once in the error box, by a
-  // posted message, never in the middle of a paint.
+  // The picture if it is decoded, with the rendering at the size when one
+  // was asked for; otherwise nothing, and `repaint` (when given) is
+  // repainted, frame and open drop-down menus too, once it is ready. A
+  // picture that cannot be decoded gives nothing, and its error is reported
+  // once in the error box, by a posted message, never in the middle of a
+  // paint. Never throws.
   static Found Take(const std::wstring& name, SIZE size = SIZE{}, HWND repaint = nullptr);
   // True when nothing is being decoded or rendered and every window that
   // asked too early has been repainted.
   static bool Idle();
   // Stops the worker (waiting no longer than WorkerThread's bound) and forgets
-  // every picture; elements keep the ones they hold. Waiters wait no more.
+  // every picture for good: nothing starts it again, and what asks later gets
+  // nothing. Elements keep the pictures they hold. Waiters wait no more.
   static void Shutdown();
 
   // Runs a callback once pictures are ready; its owner's death cancels it.
@@ -60,14 +64,14 @@ class ResourceImages {
 
     // Runs done on this thread once every picture named is decoded (or has
     // failed) with the renderings asked for made, or after timeout_ms,
-    // whichever comes first: at once if they are ready already. Replaces an
-    // earlier wait.
+    // whichever comes first: at once if they are ready already, or if the
+    // pictures have been shut down. Replaces an earlier wait.
     void Start(std::vector<std::wstring> names, unsigned timeout_ms, std::function<void()> done);
     void Cancel();
     bool Waiting() const { return static_cast<bool>(done_); }
 
    private:
-    friend class ResourceImagesService;
+    friend class PictureWaiters;
     std::vector<std::wstring> names_;
     std::function<void()> done_;
     UINT_PTR timer_ = 0;
@@ -79,25 +83,24 @@ class ResourceImages {
 class ResourceBitmap {
  public:
   ResourceBitmap() = default;
-  ~ResourceBitmap() { Request(L"", 0); }
   ResourceBitmap(const ResourceBitmap&) = delete;
   ResourceBitmap& operator=(const ResourceBitmap&) = delete;
 
-  // The picture of that name at that size; an empty name for none.
+  // The picture of that name at that size; an empty name for none. Never throws.
   void Request(const std::wstring& name, int size);
   // Premultiplied 32-bit, or null: none, or not decoded yet, in which case
   // `repaint` is repainted when it is. Never throws: it is asked while painting.
   HBITMAP Get(HWND repaint) const;
   // What Get gave last, without asking again.
-  HBITMAP Taken() const { return bitmap_.Get(); }
+  HBITMAP Taken() const { return bitmap_ ? bitmap_->Get() : nullptr; }
   int Size() const { return name_.empty() ? 0 : size_; }
   bool Empty() const { return name_.empty(); }
 
  private:
   std::wstring name_;
   int size_ = 0;
-  mutable OwnedBitmap bitmap_;
-  mutable bool taken_ = false;  // the worker's rendering taken, or given up for one of its own
+  mutable std::shared_ptr<const OwnedBitmap> bitmap_;
+  mutable bool settled_ = false;  // taken, rendered here, or known to fail: not asked again
 };
 
 }  // namespace ui

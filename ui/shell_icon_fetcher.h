@@ -1,14 +1,15 @@
 // Finds the system's icons for shell items on a thread of its own, so that a
 // folder of thousands of items lists at once and the window goes on answering;
-// results wait in the fetcher, and a posted message tells the window to take them.
+// results wait in the worker's mailbox, and a posted message (carrying nothing)
+// tells the window to take them.
 #pragma once
 
-#include <memory>
+#include <deque>
 #include <vector>
 
 #include "ui/pidl.h"
 #include "ui/win.h"
-#include "ui/worker_thread.h"
+#include "ui/worker_mailbox.h"
 
 namespace ui {
 
@@ -34,16 +35,26 @@ class ShellIconFetcher {
   void Restart(unsigned generation, int index, OwnedPidl item);
   // The item is on screen: it goes before the rest.
   void Hurry(int index);
+  // The icons found since the last Take; the message has been taken with them.
   std::vector<Found> Take();
   // Items whose icons are still to be found.
   size_t Remaining() const;
 
  private:
-  struct Shared;
-  static void Run(const std::shared_ptr<Shared>& shared);
+  // What the worker shares with the fetcher.
+  struct Items {
+    unsigned generation = 0;
+    std::vector<OwnedPidl> items;  // an empty entry is done or being fetched
+    size_t remaining = 0;
+    size_t next = 0;  // no entry before it waits, but for those hurried or restarted
+    std::deque<int> urgent;
+    std::vector<Found> found;
 
-  std::shared_ptr<Shared> shared_;
-  WorkerThread thread_;
+    int NextIndex();
+  };
+  static void Fetch(WorkerMailbox<Items>::Worker& worker);
+
+  WorkerMailbox<Items> mailbox_;
 };
 
 }  // namespace ui

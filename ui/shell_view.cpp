@@ -228,12 +228,6 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (list_ && index >= 0 && index < ListView_GetItemCount(list_)) Activate(index);
       return 0;
     }
-    case shell_view::kReportRefusal: {
-      std::wstring text = std::move(pending_error_);
-      pending_error_.clear();
-      if (!text.empty()) Application::Get().ShowException(text);
-      return 0;
-    }
     case shell_view::kOpenRoot:
       OpenRoot();
       return 0;

@@ -114,8 +114,6 @@ class ShellView : public WinControl {
   // The shell's context menu while it is on screen, for the menu messages it draws itself.
   ComPtr<IContextMenu2> menu2_;
   ComPtr<IContextMenu3> menu3_;
-  // A refused rename, reported once the list view has finished its edit.
-  std::wstring pending_error_;
 };
 
 }  // namespace ui

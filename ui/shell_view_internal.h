@@ -11,7 +11,6 @@ namespace ui::shell_view {
 
 // Work done after the list view has finished the notification that asked for it.
 constexpr UINT kActivateItem = WM_APP + 1;
-constexpr UINT kReportRefusal = WM_APP + 2;
 constexpr UINT kRefreshView = WM_APP + 3;
 constexpr UINT kOpenRoot = WM_APP + 4;
 // The icon worker has results waiting.

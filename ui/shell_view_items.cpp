@@ -9,6 +9,7 @@
 #include "ui/error.h"
 #include "ui/shell_view.h"
 #include "ui/shell_view_internal.h"
+#include "ui/text.h"
 
 namespace ui {
 namespace shell_view {
@@ -267,11 +268,8 @@ int ShellView::FindItem(const NMLVFINDITEMW& find) {
     int index = (start + step) % count;
     if (!(find.lvfi.flags & LVFI_WRAP) && index < start) break;
     const std::wstring& name = NameOf(index);
-    if (name.size() < wanted.size() || (whole && name.size() != wanted.size())) continue;
-    if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name.c_str(), static_cast<int>(wanted.size()),
-                       wanted.c_str(), static_cast<int>(wanted.size())) == CSTR_EQUAL) {
-      return index;
-    }
+    if (whole && name.size() != wanted.size()) continue;
+    if (StartsWithIgnoringCase(name, wanted)) return index;
   }
   return -1;
 }

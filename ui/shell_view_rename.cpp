@@ -2,6 +2,7 @@
 // carried out by the shell.
 #include <shlobj.h>
 
+#include "ui/application.h"
 #include "ui/error.h"
 #include "ui/shell_view.h"
 #include "ui/shell_view_internal.h"
@@ -53,9 +54,9 @@ void ShellView::EndRename(int index, const std::wstring& typed) {
 
 // The list view is still inside its edit here: the refusal is reported once the edit is over.
 void ShellView::RefuseRename(const std::wstring& old_name, const std::wstring& typed, const std::wstring& why) {
-  pending_error_ = L"Cannot rename \"" + old_name + L"\" to \"" + typed + L"\": " + why;
-  if (pending_error_.back() != L'.') pending_error_ += L'.';
-  PostMessageW(Handle(), shell_view::kReportRefusal, 0, 0);
+  std::wstring text = L"Cannot rename \"" + old_name + L"\" to \"" + typed + L"\": " + why;
+  if (text.back() != L'.') text += L'.';
+  Application::Get().ReportLater(text);
 }
 
 // Renames through the shown folder or, when that one leaves it to the folder

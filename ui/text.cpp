@@ -22,4 +22,10 @@ std::string Narrow(std::wstring_view utf16) {
   return result;
 }
 
+bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view start) {
+  if (text.size() < start.size() || start.size() > INT_MAX) return false;
+  int length = static_cast<int>(start.size());
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text.data(), length, start.data(), length) == CSTR_EQUAL;
+}
+
 }  // namespace ui

@@ -1,8 +1,14 @@
 #include "ui/worker_thread.h"
 
+#include <atomic>
 #include <utility>
 
 namespace ui {
+namespace {
+
+std::atomic<bool> any_left_running{false};
+
+}  // namespace
 
 void WorkerThread::Start(std::function<void()> body) {
   Wait();
@@ -16,6 +22,12 @@ void WorkerThread::Start(std::function<void()> body) {
   });
 }
 
+bool WorkerThread::Running() const {
+  if (!finished_) return false;
+  std::lock_guard<std::mutex> lock(finished_->mutex);
+  return !finished_->done;
+}
+
 bool WorkerThread::Wait(std::chrono::milliseconds bound) {
   if (!thread_.joinable()) return true;
   bool done;
@@ -25,11 +37,14 @@ bool WorkerThread::Wait(std::chrono::milliseconds bound) {
   }
   if (done) {
     thread_.join();
+    finished_.reset();
   } else {
-    thread_.detach();
+    any_left_running = true;
+    thread_.detach();  // finished_ is kept: Running() goes on telling whether it has returned
   }
-  finished_.reset();
   return done;
 }
+
+bool WorkerThread::AnyLeftRunning() { return any_left_running; }
 
 }  // namespace ui

@@ -26,10 +26,16 @@ class WorkerThread {
   ~WorkerThread() { Wait(); }
 
   void Start(std::function<void()> body);
-  bool Running() const { return thread_.joinable(); }
+  // The body has not returned yet, whether it is waited for or was left to finish alone.
+  bool Running() const;
   // Waits at most the bound for the body to return, which its owner has
   // asked for; true if it did (joined), false if it was left running.
   bool Wait(std::chrono::milliseconds bound = kStopBound);
+  // Some worker of the process was left running past the bound. Even once
+  // its body returns, its thread still ends in the runtime's code, so the
+  // program must not return into the runtime's exit while this is so: it
+  // ends the process at once instead (app/desktop_app.cpp).
+  static bool AnyLeftRunning();
 
  private:
   struct Finished {

@@ -23,6 +23,7 @@ using ui::ComPtr;
 // A picture file made with WIC's own encoder: a diagonal colour ramp, so that
 // scaling it shows.
 void WritePicture(const std::wstring& path, const GUID& container, UINT width, UINT height) {
+  ui::Application::Get().RequireOle();  // COM on this thread
   ComPtr<IWICImagingFactory> owned = ui::NewImagingFactory();
   IWICImagingFactory& factory = *owned.Get();
   ComPtr<IWICStream> stream;
@@ -332,6 +333,7 @@ TEST_CASE("a header declaring too large a size is refused at once, before any de
     PROCESS_MEMORY_COUNTERS before{}, after{};
     GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
     std::wstring message;
+    ui::Application::Get().RequireOle();
     try {
       ui::Image::FromFile(fixtures.Path(file), ui::Image::kOwnSize, *ui::NewImagingFactory().Get());
     } catch (const ui::Error& error) {

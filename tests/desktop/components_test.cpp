@@ -73,9 +73,9 @@ struct PaintCounter {
   HWND hwnd = nullptr;
 };
 
-// The worker's "look again" messages, thrown away unread: what a loop that empties the queue does.
+// The workers' wake-ups, thrown away unread: what a loop that empties the queue does.
 void DiscardArrivals() {
-  HWND announcer = FindWindowExW(HWND_MESSAGE, nullptr, L"TarvelloResourceImages", nullptr);
+  HWND announcer = FindWindowExW(HWND_MESSAGE, nullptr, L"TarvelloWakeUps", nullptr);
   REQUIRE(announcer);
   MSG message;
   while (PeekMessageW(&message, announcer, 0, 0, PM_REMOVE)) {
@@ -91,7 +91,7 @@ bool DecodedUnannounced(const wchar_t* name) {
   return false;
 }
 
-TEST_CASE("built-in pictures come from the worker: early askers get none and are repainted, renderings go to who asked") {
+TEST_CASE("built-in pictures come from the worker: early askers get none and are repainted, renderings are made once and shared") {
   test::Desktop desktop;
   PaintCounter asker(desktop->Handle()), bystander(desktop->Handle());
 
@@ -106,7 +106,7 @@ TEST_CASE("built-in pictures come from the worker: early askers get none and are
   REQUIRE(late.image);
   CHECK(late.image->Width() == 32);
 
-  // Asked for with a size: the worker renders it, and the one who asked takes the rendering.
+  // Asked for with a size: the worker renders it once, for everyone who draws it at that size.
   ui::ResourceImages::Request(L"ICON_ALL_32", SIZE{32, 32});
   int ready = 0;
   ui::ResourceImages::Waiter waiter;
@@ -119,10 +119,12 @@ TEST_CASE("built-in pictures come from the worker: early askers get none and are
   ui::ResourceImages::Found icon = ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32});
   REQUIRE(icon.rendered);
   BITMAP bitmap{};
-  REQUIRE(GetObjectW(icon.rendered.Get(), sizeof bitmap, &bitmap));
+  REQUIRE(GetObjectW(icon.rendered->Get(), sizeof bitmap, &bitmap));
   CHECK(bitmap.bmWidth == 32);
   CHECK(bitmap.bmHeight == 32);
-  CHECK_FALSE(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered);  // taken once
+  CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered == icon.rendered);  // the same one, shared
+  icon.rendered.reset();
+  CHECK_FALSE(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered);  // held by no one: not kept for no one
   CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).image);
 
   // Ready already: at once.
@@ -145,6 +147,61 @@ TEST_CASE("a lost arrival message holds nothing back: the next picture repaints 
   test::AwaitPictures();
   CHECK(first.Repainted());
   CHECK(second.Repainted());
+  CHECK(ui::ResourceImages::Idle());
+}
+
+// A rendering the worker is slow to make, at a size no test asked before: its
+// picture is not ready until it is made. Taken afterwards, so it is not kept.
+SIZE SlowRenderingSize() {
+  static LONG next = 3000;
+  ++next;
+  return SIZE{next, next};
+}
+
+TEST_CASE("a waiter goes on at its time when no wake-up comes, and one whose owner has died never runs") {
+  test::Desktop desktop;
+  const SIZE slow = SlowRenderingSize();
+  ui::ResourceImages::Request(L"GLYPH_PROGRAM_16", slow);
+
+  bool dead_ran = false;
+  bool timed_ran = false;
+  {
+    ui::ResourceImages::Waiter dying;  // its owner dies before the pictures are ready
+    dying.Start({L"GLYPH_PROGRAM_16"}, 1, [&] { dead_ran = true; });
+    REQUIRE(dying.Waiting());
+  }
+  ui::ResourceImages::Waiter timed;
+  timed.Start({L"GLYPH_PROGRAM_16"}, 20, [&] { timed_ran = true; });
+  REQUIRE(timed.Waiting());
+  // Every wake-up thrown away: only the timer can make it run.
+  REQUIRE(test::PumpUntil([&] {
+    if (!timed_ran) DiscardArrivals();
+    return timed_ran;
+  }));
+  CHECK_FALSE(dead_ran);  // its time passed long ago, with no owner to run
+  CHECK_FALSE(timed.Waiting());
+  test::AwaitPictures();
+  ui::ResourceImages::Take(L"GLYPH_PROGRAM_16", slow);
+}
+
+TEST_CASE("an element that dies while its rendering is queued holds nothing back: its waiters go on at once, the pictures go idle") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  // Decoded already, so that the element's rendering is the worker's only job.
+  ui::ResourceImages::Request(L"GLYPH_PROGRAM_16");
+  test::AwaitPictures();
+  static int size = 100;
+  ++size;
+  auto element = std::make_unique<ui::Picture>(L"Dying");
+  element->Create(*form.Panel1, {.place = {10, 10, size, size}, .picture = L"GLYPH_PROGRAM_16",
+                                 .fit = ui::Picture::Fit::Stretch});
+  bool ready = false;
+  ui::ResourceImages::Waiter waiter;
+  waiter.Start({L"GLYPH_PROGRAM_16"}, 60000, [&] { ready = true; });
+  element.reset();  // most likely before the worker has taken its job
+  // Long before the waiter's own time is up: the readiness was announced.
+  CHECK(test::PumpUntil([&] { return ready; }, 20000));
+  test::AwaitPictures();
   CHECK(ui::ResourceImages::Idle());
 }
 

@@ -10,6 +10,7 @@
 #include "app/desktop_app.h"
 #include "test_support.h"
 #include "ui/application.h"
+#include "ui/worker_thread.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr wchar_t kFolderVariable[] = L"TARVELLO_TEST_FOLDER";
 constexpr wchar_t kBusyVariable[] = L"TARVELLO_TEST_BUSY";
 constexpr wchar_t kClosingEvent[] = L"TarvelloTestDesktopClosing";
 constexpr wchar_t kCloseEvent[] = L"TarvelloTestDesktopClose";
+// Set by the child when its desktop stopped with the picture's decoder still at work.
+constexpr wchar_t kLeftDecodingEvent[] = L"TarvelloTestLeftDecoding";
 
 std::wstring Variable(const wchar_t* name) {
   wchar_t value[MAX_PATH * 2] = {};
@@ -42,20 +45,31 @@ void ChooseLogOff(TForm1& form) {
   PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.N4->Command(), 0), 0);
 }
 
-// Once the folder is listed and its icons are still coming, a picture starts decoding, and the desktop is closed.
+void SetNamedEvent(const wchar_t* name) {
+  if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name)) {
+    SetEvent(event);
+    CloseHandle(event);
+  }
+}
+
+// Once the folder is listed and its icons are still coming, a damaged picture
+// starts decoding (it will throw when the decoder reaches the damage), and
+// once its worker is in it, the desktop is closed.
 void CALLBACK CloseWhenBusy(HWND, UINT, UINT_PTR timer, DWORD) {
   TForm1& form = *busy_desktop;
   size_t icons = form.ShellListView2->IconsToFind();
   if (icons == 0) return;
+  if (!form.Image6->Loading()) form.PreviewBackground(Variable(kPictureVariable));
+  if (!form.Image6->Decoding()) return;
   KillTimer(nullptr, timer);
-  form.PreviewBackground(Variable(kPictureVariable));
-  std::printf("closing with %u icons to find and a picture %s\n", static_cast<unsigned>(icons),
-              form.Image6->Loading() ? "decoding" : "done");
+  std::printf("closing with %u icons to find and a picture decoding\n", static_cast<unsigned>(icons));
   std::fflush(stdout);
   ChooseLogOff(form);
 }
 
-void WriteLargeJpeg(const std::wstring& path, UINT width, UINT height) {
+// A large picture in a container; a PNG's data is cut short near its end, so
+// that its decoder works through most of it (seconds, here) before it fails.
+void WriteLargePicture(const std::wstring& path, const GUID& container, UINT width, UINT height) {
   ui::Application::Get().RequireOle();  // COM on this thread
   ui::ComPtr<IWICImagingFactory> factory;
   REQUIRE(SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))));
@@ -63,7 +77,7 @@ void WriteLargeJpeg(const std::wstring& path, UINT width, UINT height) {
   REQUIRE(SUCCEEDED(factory->CreateStream(&stream)));
   REQUIRE(SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)));
   ui::ComPtr<IWICBitmapEncoder> encoder;
-  REQUIRE(SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)));
+  REQUIRE(SUCCEEDED(factory->CreateEncoder(container, nullptr, &encoder)));
   REQUIRE(SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)));
   ui::ComPtr<IWICBitmapFrameEncode> frame;
   REQUIRE(SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)));
@@ -83,6 +97,19 @@ void WriteLargeJpeg(const std::wstring& path, UINT width, UINT height) {
   }
   REQUIRE(SUCCEEDED(frame->Commit()));
   REQUIRE(SUCCEEDED(encoder->Commit()));
+  frame.Reset();
+  encoder.Reset();
+  stream.Reset();  // the file is closed
+  if (container != GUID_ContainerFormatPng) return;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  REQUIRE(file != INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size{};
+  REQUIRE(GetFileSizeEx(file, &size));
+  LARGE_INTEGER cut{};
+  cut.QuadPart = size.QuadPart * 19 / 20;
+  REQUIRE(SetFilePointerEx(file, cut, nullptr, FILE_BEGIN));
+  REQUIRE(SetEndOfFile(file));
+  CloseHandle(file);
 }
 
 HWND ChildDesktop(DWORD process) {
@@ -107,7 +134,7 @@ namespace test {
 
 // The child: the program's own run, ended from the menu, idle or with every worker busy.
 int EndWhileBusy() {
-  return app::RunDesktop([](TForm1& form) {
+  int code = app::RunDesktop([](TForm1& form) {
     if (Variable(kBusyVariable) != L"1") return ChooseLogOff(form);
     busy_desktop = &form;
     form.Panel6->MakeContents();  // the file manager's view, made now to be pointed at the folder before it shows
@@ -116,19 +143,21 @@ int EndWhileBusy() {
     form.ShowBackground();
     SetTimer(nullptr, 0, 10, &CloseWhenBusy);
   });
+  if (ui::WorkerThread::AnyLeftRunning() && busy_desktop) SetNamedEvent(kLeftDecodingEvent);
+  return app::EndProgram(code);
 }
 
 }  // namespace test
 
 TEST_SUITE("ending") {
 
-TEST_CASE("closing the desktop ends the process at once: idle, and with a picture decoding and a large folder's icons coming") {
+TEST_CASE("closing the desktop ends the process at once and cleanly: idle, and with a damaged picture decoding and a large folder's icons coming") {
   // 10,000 items, half of a type the shell knows and half of none.
   static const std::wstring folder = test::LargeTestFolder(L"items-10000");
   static test::TempDirectory pictures{L"tarvello-ending-picture"};
   static const std::wstring picture = [] {
-    std::wstring path = pictures.Path() + L"\\large.jpg";
-    WriteLargeJpeg(path, 6000, 4000);
+    std::wstring path = pictures.Path() + L"\\damaged.png";
+    WriteLargePicture(path, GUID_ContainerFormatPng, 8000, 8000);
     return path;
   }();
   SetEnvironmentVariableW(kPictureVariable, picture.c_str());
@@ -145,6 +174,9 @@ TEST_CASE("closing the desktop ends the process at once: idle, and with a pictur
   REQUIRE(close);
   ResetEvent(closing);
   ResetEvent(close);
+  HANDLE left_decoding = CreateEventW(nullptr, TRUE, FALSE, kLeftDecodingEvent);
+  REQUIRE(left_decoding);
+  ResetEvent(left_decoding);
   wchar_t program[MAX_PATH];
   GetModuleFileNameW(nullptr, program, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(program) + L"\" --end-while-busy";
@@ -176,10 +208,14 @@ TEST_CASE("closing the desktop ends the process at once: idle, and with a pictur
   CloseHandle(child.hProcess);
   CloseHandle(closing);
   CloseHandle(close);
+  bool decoding_at_end = WaitForSingleObject(left_decoding, 0) == WAIT_OBJECT_0;
+  CloseHandle(left_decoding);
 
   double after = Seconds(gone, ended);
   MESSAGE("the process ended " << after << " s after its desktop left the screen");
-  CHECK(code == 0);
+  CHECK(code == 0);  // no std::terminate when the decoder throws at last
+  // Busy means busy: the decoder was still at work when the desktop had stopped.
+  CHECK(decoding_at_end == busy);
   // A join behind a decoder or the shell, or a window left for the platform to clean up, takes seconds.
   CHECK(after < 1.0);
 }

@@ -191,4 +191,50 @@ TEST_CASE("an inner window's elements are made when it is first shown, once, as 
   CHECK(form.FileListBox1->Loaded());
 }
 
+// Refuses to make edit controls on this thread while it lives: a failure of
+// the platform halfway through making a window's contents.
+class RefuseEdits {
+ public:
+  RefuseEdits() : hook_(SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId())) { REQUIRE(hook_); }
+  ~RefuseEdits() { UnhookWindowsHookEx(hook_); }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_CREATEWND && test::ClassName(reinterpret_cast<HWND>(wparam)) == L"Edit") return 1;
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  HHOOK hook_;
+};
+
+TEST_CASE("a window whose contents cannot be made stays as it was, and is made whole at its next showing") {
+  test::Desktop desktop(test::Contents::AsAtStart);
+  TForm1& form = *desktop;
+  REQUIRE(form.Panel2->onFirstShow);
+  size_t owned = form.ComponentCount();
+  {
+    RefuseEdits refuse;
+    CHECK_THROWS(form.ShowConsole());
+  }
+  // Nothing half made: no element, no field, no child of the window, and it is not shown.
+  CHECK_FALSE(form.Panel2->Visible());
+  CHECK_FALSE(IsWindowVisible(form.Panel2->Handle()));
+  CHECK(form.ComponentCount() == owned);
+  CHECK(form.Panel2->Children().empty());
+  CHECK(GetWindow(form.Panel2->Handle(), GW_CHILD) == nullptr);
+  for (const void* field : {static_cast<const void*>(form.Image2), static_cast<const void*>(form.Label1),
+                            static_cast<const void*>(form.CheckBox1), static_cast<const void*>(form.Memo1),
+                            static_cast<const void*>(form.mPanel3), static_cast<const void*>(form.pt1)}) {
+    CHECK(field == nullptr);
+  }
+
+  // Shown again, it is made whole and works.
+  form.ShowConsole();
+  test::Settle();
+  CHECK(form.Panel2->Visible());
+  REQUIRE(form.pt1);
+  REQUIRE(form.Memo1);
+  CHECK(IsChild(form.Panel2->Handle(), form.pt1->Handle()));
+  CHECK_FALSE(form.Panel2->onFirstShow);
+}
+
 }  // TEST_SUITE

@@ -1,5 +1,11 @@
 #include <doctest/doctest.h>
 
+#include <oleacc.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <mmsystem.h>
+
 #include <string>
 
 #include "test_support.h"
@@ -19,6 +25,7 @@ namespace {
 constexpr wchar_t kBesideDll[] = L"tarvello-beside.dll";
 constexpr char kCallBeside[] = "child: calls into the DLL beside the tests";
 constexpr char kCallAbsent[] = "child: calls a function version.dll lacks";
+constexpr char kCallEach[] = "child: a harmless call into each delay-loaded DLL";
 
 std::wstring ThisProgram() {
   std::wstring path(MAX_PATH, L'\0');
@@ -152,7 +159,49 @@ TEST_CASE("a call that cannot be made is explained in the program's box before i
   }
 }
 
-// Run only as children of the case above.
+TEST_CASE("each delay-loaded DLL is loaded from the system directory by its first call, through the program's own delay libraries") {
+  Ending ending = RunChild(kCallEach);
+  CHECK(ending.ended);
+  CHECK(ending.caption.empty());  // no box: every call was made
+  CHECK(ending.code == 0);
+}
+
+// Run only as children of the cases above.
+TEST_CASE(kCallEach * doctest::skip()) {
+  BecomeChild();
+  const wchar_t* dlls[] = {L"shell32.dll", L"shlwapi.dll", L"winmm.dll", L"oleacc.dll", L"oleaut32.dll"};
+  // A process of its own: none is loaded before its first call. (Where a
+  // system DLL loads another, the order below calls the others first.)
+  for (const wchar_t* dll : {L"winmm.dll", L"oleacc.dll"}) {
+    CAPTURE(ui::Narrow(dll));
+    CHECK(GetModuleHandleW(dll) == nullptr);
+  }
+
+  wchar_t text[256] = {};
+  CHECK(mciGetErrorStringW(MCIERR_INVALID_DEVICE_ID, text, 256));
+  CHECK(text[0] != L'\0');
+  CHECK(GetRoleTextW(ROLE_SYSTEM_PUSHBUTTON, text, 256) > 0);
+  CHECK(std::wstring(PathFindExtensionW(L"script.txt")) == L".txt");
+  IShellFolder* desktop = nullptr;
+  REQUIRE(SUCCEEDED(SHGetDesktopFolder(&desktop)));
+  desktop->Release();
+  BSTR string = SysAllocStringLen(L"abc", 3);
+  CHECK(SysStringLen(string) == 3);
+  SysFreeString(string);
+
+  wchar_t system[MAX_PATH];
+  std::wstring directory(system, GetSystemDirectoryW(system, MAX_PATH));
+  for (const wchar_t* dll : dlls) {
+    CAPTURE(ui::Narrow(dll));
+    HMODULE module = GetModuleHandleW(dll);
+    REQUIRE(module);
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(module, path, MAX_PATH);
+    CHECK(CompareStringOrdinal(path, static_cast<int>(directory.size()), directory.c_str(),
+                               static_cast<int>(directory.size()), TRUE) == CSTR_EQUAL);
+  }
+}
+
 TEST_CASE(kCallBeside * doctest::skip()) {
   BecomeChild();
   CHECK(TarvelloBeside() == 0);

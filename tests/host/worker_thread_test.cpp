@@ -51,7 +51,8 @@ TEST_CASE("a stopped worker is joined; one stuck past the bound is left to finis
       auto start = std::chrono::steady_clock::now();
       CHECK_FALSE(worker->Wait(std::chrono::milliseconds(20)));
       CHECK(std::chrono::steady_clock::now() - start < std::chrono::seconds(5));  // not the worker's time
-      CHECK_FALSE(worker->Running());
+      CHECK(worker->Running());  // left to finish alone, but still running
+      CHECK(ui::WorkerThread::AnyLeftRunning());
     }  // the owner is gone while its worker still waits
     auto held = watch.lock();
     REQUIRE(held);
