@@ -1,20 +1,75 @@
 # Sourced by the project's scripts: a private Wine prefix and, when asked,
-# a virtual X display of our own, both stopped again by wine_session_stop.
+# a virtual X display of our own with a light window manager on it, as a
+# Linux user's desktop has; all stopped again by wine_session_stop.
 #
-#   wine_session_start [--virtual-display] [WIDTHxHEIGHT]
+#   wine_session_start [--virtual-display] [WIDTHxHEIGHT] [--bare]
+#   wine_seats_start N WIDTHxHEIGHT     (after wine_session_start --virtual-display)
 #   wine_session_stop
 #
+# --bare leaves the virtual display without a window manager.
 # Exports WINEPREFIX, WINELOADER, WINEDLLOVERRIDES, WINEDEBUG and DISPLAY.
+#
+# Seats are for tests run side by side (ctest -j): each seat is a display with
+# the window manager and a Wine prefix with its own wineserver,
+# described in $TARVELLO_SEATS/ID.env; $TARVELLO_SEATS/resources.json is the
+# matching ctest resource spec. scripts/lib/wine-seat.sh puts a test on its seat.
 
 wine_session_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$wine_session_root/scripts/lib/kernel-32bit.sh"
-wine_session_xvfb_pid=
+source "$wine_session_root/scripts/lib/wine-prefix.sh"
+wine_session_pids=()      # X servers and window managers, stopped last
+wine_session_prefixes=()  # prefixes whose wineserver runs
+
+# Starts an X server on a free display number (and the window manager on it
+# unless --bare); sets wine_display to ":N".
+wine_display_start() {  # WIDTHxHEIGHT [--bare]
+  local size=$1 bare=${2:-} display=90 xvfb tries
+  # Another session may take the same free number at the same moment: then its
+  # X server wins, ours ends at once, and the next number is tried.
+  for ((;; display++)); do
+    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    tries=0
+    until DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 || ! kill -0 "$xvfb" 2>/dev/null || [ $tries -gt 100 ]; do
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+    kill -0 "$xvfb" 2>/dev/null && break
+    wait "$xvfb" 2>/dev/null
+    [ "$display" -lt 190 ] || { echo "no virtual display could be started" >&2; return 1; }
+  done
+  wine_session_pids+=("$xvfb")
+  if [ $tries -gt 100 ]; then
+    echo "the virtual display :$display did not start" >&2
+    return 1
+  fi
+  wine_display=":$display"
+  [ "$bare" = --bare ] && return 0
+
+  # Debian's own configuration of the manager, as a user who installed it has,
+  # never the calling user's.
+  DISPLAY=":$display" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
+  local manager=$!
+  wine_session_pids+=("$manager")
+  tries=0
+  # The manager is in charge once the root window names its check window.
+  until DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    tries=$((tries + 1))
+    if [ $tries -gt 100 ] || ! kill -0 "$manager" 2>/dev/null; then
+      echo "the window manager did not start on :$display" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
 
 wine_session_start() {
-  local virtual=0 size=1920x1080
+  local virtual=0 size=1920x1080 bare=
   while [ $# -gt 0 ]; do
     case "$1" in
       --virtual-display) virtual=1 ;;
+      --bare) bare=--bare ;;
       *x*) size=$1 ;;
     esac
     shift
@@ -30,20 +85,8 @@ wine_session_start() {
   unset LC_ALL
 
   if [ "$virtual" = 1 ]; then
-    local display=90
-    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    wine_session_xvfb_pid=$!
-    export DISPLAY=":$display"
-    local tries=0
-    until xdpyinfo >/dev/null 2>&1; do
-      tries=$((tries + 1))
-      if [ $tries -gt 100 ] || ! kill -0 "$wine_session_xvfb_pid" 2>/dev/null; then
-        echo "the virtual display did not start" >&2
-        return 1
-      fi
-      sleep 0.1
-    done
+    wine_display_start "$size" $bare || return 1
+    export DISPLAY=$wine_display
   fi
 
   local prefix_version=3 remake=0
@@ -61,11 +104,44 @@ wine_session_start() {
     /usr/lib/wine/wineserver -w
     echo "$prefix_version" >"$WINEPREFIX/.tarvello-ready"
   fi
-  # Keep one server for the whole session: later starts are much faster. Its
-  # services start here too, with no output attached, so that they never hold
-  # open the pipes of a program run later (ctest would wait on them).
-  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-  "$WINELOADER" wineboot </dev/null >/dev/null 2>&1
+  wine_prefix_serve "$WINEPREFIX"
+}
+
+# Keeps one server for the prefix while the session lasts: later starts are
+# much faster. Its services start here too, with no output attached, so that
+# they never hold open the pipes of a program run later (ctest would wait on them).
+# The services live on one display: every program of the prefix must use that one.
+wine_prefix_serve() {  # PREFIX [DISPLAY]
+  WINEPREFIX=$1 /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  WINEPREFIX=$1 DISPLAY=${2:-$DISPLAY} "$WINELOADER" wineboot </dev/null >/dev/null 2>&1
+  wine_session_prefixes+=("$1")
+}
+
+# N seats for tests run side by side, the first on the session's own display
+# and prefix; the others' prefixes are copies of the session's.
+wine_seats_start() {  # N WIDTHxHEIGHT
+  local count=$1 size=$2 id prefix display
+  export TARVELLO_SEATS=$wine_session_root/build/seats
+  wine_session_seats_made=1
+  rm -rf "$TARVELLO_SEATS"
+  mkdir -p "$TARVELLO_SEATS"
+  local spec='{"version": {"major": 1, "minor": 0}, "local": [{"seat": ['
+  for ((id = 0; id < count; id++)); do
+    if [ "$id" = 0 ]; then
+      prefix=$WINEPREFIX
+      display=$DISPLAY
+    else
+      prefix=$WINEPREFIX-seat-$id
+      wine_prefix_copy "$WINEPREFIX" "$prefix" "seat" || return 1
+      wine_display_start "$size" || return 1
+      display=$wine_display
+      wine_prefix_serve "$prefix" "$display"
+    fi
+    printf 'export DISPLAY=%s\nexport WINEPREFIX=%s\n' "$display" "$prefix" >"$TARVELLO_SEATS/$id.env"
+    [ "$id" = 0 ] || spec+=', '
+    spec+="{\"id\": \"$id\", \"slots\": 1}"
+  done
+  echo "$spec]}]}" >"$TARVELLO_SEATS/resources.json"
 }
 
 # Wine's own raster and TrueType fonts, with the Cyrillic raster faces that a
@@ -94,10 +170,17 @@ wine_session_private_desktop() {
 }
 
 wine_session_stop() {
-  if [ -n "${WINEPREFIX:-}" ]; then /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; fi
-  if [ -n "$wine_session_xvfb_pid" ]; then
-    kill "$wine_session_xvfb_pid" 2>/dev/null || true
-    wait "$wine_session_xvfb_pid" 2>/dev/null || true
-    wine_session_xvfb_pid=
-  fi
+  local prefix pid
+  for prefix in "${wine_session_prefixes[@]}" ${WINEPREFIX:+"$WINEPREFIX"}; do
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  done
+  wine_session_prefixes=()
+  # Window managers and X servers, newest first.
+  for ((pid = ${#wine_session_pids[@]} - 1; pid >= 0; pid--)); do
+    kill "${wine_session_pids[$pid]}" 2>/dev/null || true
+    wait "${wine_session_pids[$pid]}" 2>/dev/null || true
+  done
+  wine_session_pids=()
+  if [ "${wine_session_seats_made:-0}" = 1 ]; then rm -rf "$TARVELLO_SEATS"; fi
+  wine_session_seats_made=0
 }

@@ -366,11 +366,14 @@ TEST_CASE("a file gone between choosing and reading is reported with its name, c
 
 TEST_CASE("a large picture decodes while the desktop answers; a later choice supersedes it; closing mid-decode is clean") {
   Fixtures fixtures;
-  // Large enough that decoding it takes the platform's decoder a noticeable time; made once for every subcase.
+  // Large enough that decoding it outlasts the desktop's own work on a busy
+  // machine (about a second here), so the checks made meanwhile see it
+  // decoding; made once for every subcase.
+  constexpr UINT kLargeWidth = 8192, kLargeHeight = 6144;
   static test::TempDirectory large_directory{L"tarvello-background-large"};
   static const std::wstring large = [] {
     std::wstring path = large_directory.Path() + L"\\large.jpg";
-    WritePicture(path, GUID_ContainerFormatJpeg, 4000, 3000);
+    WritePicture(path, GUID_ContainerFormatJpeg, kLargeWidth, kLargeHeight);
     return path;
   }();
   HCURSOR busy = LoadCursorW(nullptr, IDC_APPSTARTING);
@@ -394,7 +397,7 @@ TEST_CASE("a large picture decodes while the desktop answers; a later choice sup
     CHECK(form.Image6->Loading());
     REQUIRE(test::PumpUntil([&] { return !form.Image6->Loading(); }, 20000));
     REQUIRE(form.Image6->GetImage());
-    CHECK(form.Image6->GetImage()->Width() == 4000);
+    CHECK(form.Image6->GetImage()->Width() == kLargeWidth);
     CHECK(cursor_over_desktop(form) != busy);
   }
 

@@ -118,15 +118,16 @@ int EndWhileBusy() {
 TEST_SUITE("ending") {
 
 TEST_CASE("closing the desktop ends the process at once: idle, and with a picture decoding and a large folder's icons coming") {
-  static test::TempDirectory folder{L"tarvello-ending"}, pictures{L"tarvello-ending-picture"};
+  // 10,000 items, half of a type the shell knows and half of none.
+  static const std::wstring folder = test::LargeTestFolder(L"items-10000");
+  static test::TempDirectory pictures{L"tarvello-ending-picture"};
   static const std::wstring picture = [] {
-    for (int i = 0; i < 10000; ++i) folder.Add(L"item-" + std::to_wstring(i) + (i % 2 ? L".txt" : L".tarvello-none"), "");
     std::wstring path = pictures.Path() + L"\\large.jpg";
     WriteLargeJpeg(path, 6000, 4000);
     return path;
   }();
   SetEnvironmentVariableW(kPictureVariable, picture.c_str());
-  SetEnvironmentVariableW(kFolderVariable, folder.Path().c_str());
+  SetEnvironmentVariableW(kFolderVariable, folder.c_str());
   bool busy = false;
   SUBCASE("idle") { busy = false; }
   SUBCASE("every worker busy") { busy = true; }

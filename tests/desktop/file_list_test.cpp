@@ -81,16 +81,17 @@ TEST_CASE("the explorer lists the working directory's files when first shown, an
 }
 
 TEST_CASE("a directory of 10,000 files is listed whole, in order, by the 32-bit program as by the 64-bit one") {
-  test::TempDirectory directory(L"tarvello-file-list-many");
+  // Made last to first, so the order shown is the list's own.
+  const fs::path folder = test::LargeTestFolder(L"files-10000");
   constexpr int kFiles = 10000;
-  for (int i = kFiles - 1; i >= 0; --i) {  // made in reverse, so the order shown is the list's own
-    wchar_t name[32];
-    swprintf(name, 32, L"file-%05d.txt", i);
-    HANDLE file = CreateFileW((directory.Path() + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    REQUIRE(file != INVALID_HANDLE_VALUE);
-    CloseHandle(file);
-  }
-  directory.Enter();
+  struct WorkingIn {
+    fs::path previous = fs::current_path();
+    explicit WorkingIn(const fs::path& folder) { fs::current_path(folder); }
+    ~WorkingIn() {
+      std::error_code ignored;
+      fs::current_path(previous, ignored);
+    }
+  } working_in(folder);
   test::Desktop desktop;
   TForm1& form = *desktop;
   ui::FileListBox& list = *form.FileListBox1;

@@ -298,7 +298,13 @@ TEST_CASE("renaming in place renames the file; a refused name is reported and ch
     test::DialogWatcher watcher(form.Handle());
     int index = IndexOf(view, kFileA);
     REQUIRE(index >= 0);
-    test::Click(ItemPoint(view, index));
+    // Chosen by a click, unless the row before left it chosen and focused: a
+    // second click there so soon would be a double-click, which opens the file.
+    HWND list = view.ListHandle();
+    if (GetFocus() != list || ListView_GetNextItem(list, -1, LVNI_SELECTED | LVNI_FOCUSED) != index) {
+      test::Click(ItemPoint(view, index));
+    }
+    REQUIRE(ListView_GetNextItem(list, -1, LVNI_SELECTED) == index);
     test::PressKey(VK_F2);
     REQUIRE(test::PumpUntil([&] { return ListView_GetEditControl(view.ListHandle()) != nullptr; }));
     CHECK(test::WindowText(ListView_GetEditControl(view.ListHandle())) == kFileA);
@@ -315,6 +321,12 @@ TEST_CASE("renaming in place renames the file; a refused name is reported and ch
     if (row.renamed) {
       CHECK(watcher.Seen().empty());
     } else {
+      std::string seen_dialogs;
+      for (const test::SeenDialog& seen : watcher.Seen()) {
+        seen_dialogs += ui::Narrow(seen.window_class + L" \"" + seen.caption + L"\": " +
+                                   (seen.texts.empty() ? L"" : seen.texts[0])) + "; ";
+      }
+      CAPTURE(seen_dialogs);
       REQUIRE(watcher.Seen().size() == 1);
       CHECK(watcher.Seen()[0].window_class == L"#32770");
       CHECK(watcher.Seen()[0].caption == L"Tarvello Alfa 0.5");

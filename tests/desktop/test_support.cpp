@@ -367,6 +367,15 @@ bool ShowsOwnIcons(const ui::ShellView& view, const std::map<std::wstring, int>&
   return known > 0;
 }
 
+std::wstring LargeTestFolder(const std::wstring& name) {
+  wchar_t root[MAX_PATH] = L"";
+  REQUIRE_MESSAGE(GetEnvironmentVariableW(L"TARVELLO_TEST_FOLDERS", root, MAX_PATH) > 0,
+                  "the large test folders are made by ctest's fixture: run the suite through ctest");
+  std::wstring folder = std::wstring(root) + L"\\" + name;
+  REQUIRE_MESSAGE(GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES, "no test folder " << ui::Narrow(folder));
+  return folder;
+}
+
 std::wstring WindowText(HWND hwnd) {
   wchar_t text[1024] = L"";
   GetWindowTextW(hwnd, text, 1024);

@@ -145,6 +145,10 @@ std::map<std::wstring, int> DesktopIcons();
 // (a worker finds them; the icon of each item's type shows until then).
 bool ShowsOwnIcons(const ui::ShellView& view, const std::map<std::wstring, int>& icons);
 
+// A large folder of empty files, made before the tests from outside Wine
+// (scripts/make-test-folders, run by ctest): the tests only read it.
+std::wstring LargeTestFolder(const std::wstring& name);
+
 std::wstring WindowText(HWND hwnd);
 std::wstring ClassName(HWND hwnd);
 // A window's place and size in its parent's client coordinates.

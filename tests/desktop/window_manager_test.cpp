@@ -1,0 +1,122 @@
+// What a window manager could change about the desktop: its place and size,
+// a frame of its own, where a dialog opens, and where the focus goes back to.
+// The suite runs on a display with a manager and on one without.
+#include <doctest/doctest.h>
+
+#include "test_support.h"
+#include "ui/application.h"
+
+namespace {
+
+RECT WorkArea() {
+  RECT area{};
+  REQUIRE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+  return area;
+}
+
+struct DialogSeen {
+  bool foreground = false;   // it took the keyboard from the desktop
+  bool on_top = false;       // its middle is its own on screen, not the desktop's
+  bool within_work_area = false;
+  bool desktop_disabled = false;
+};
+
+// Presses Return straight into the queue, without pumping: called from inside the dialog's own loop.
+void SendReturn() {
+  INPUT keys[2]{};
+  for (INPUT& key : keys) {
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = VK_RETURN;
+  }
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+}
+
+}  // namespace
+
+TEST_SUITE("window-manager") {
+
+TEST_CASE("the desktop covers the work area exactly, frameless, in front and with the keyboard") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  HWND hwnd = form.Handle();
+  const RECT area = WorkArea();
+
+  RECT window{};
+  GetWindowRect(hwnd, &window);
+  CHECK(window == area);
+  // No frame of any kind: outside the client area there is the menu bar and nothing else.
+  const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  CHECK((style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME)) == 0);
+  REQUIRE(GetMenu(hwnd) != nullptr);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  CHECK(client.left == area.left);
+  CHECK(client.right == area.right);
+  CHECK(client.bottom == area.bottom);
+  RECT framed = client;
+  REQUIRE(AdjustWindowRectEx(&framed, static_cast<DWORD>(style), TRUE,
+                             static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE))));
+  CHECK(framed == window);
+
+  CHECK(GetForegroundWindow() == hwnd);
+  // Every corner of the work area is the desktop's own on screen.
+  for (POINT corner : {POINT{area.left, area.top}, POINT{area.right - 1, area.top}, POINT{area.left, area.bottom - 1},
+                       POINT{area.right - 1, area.bottom - 1}}) {
+    CAPTURE(corner.x);
+    CAPTURE(corner.y);
+    CHECK(GetAncestor(WindowFromPoint(corner), GA_ROOT) == hwnd);
+  }
+
+  // Showing an inner window and clicking it changes none of that.
+  test::ChooseMenuItem(form, *form.N3);
+  test::Click(*form.Memo1);
+  GetWindowRect(hwnd, &window);
+  CHECK(window == area);
+  CHECK(GetForegroundWindow() == hwnd);
+}
+
+TEST_CASE("an error box opens over the desktop with the keyboard, and closing it gives the focus back where it was") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::ChooseMenuItem(form, *form.N3);
+  test::Click(*form.pt1);
+  REQUIRE(GetFocus() == form.pt1->Handle());
+
+  test::DialogWatcher watcher(form.Handle());
+  DialogSeen seen;
+  watcher.Answer = [&](HWND dialog) {
+    seen.foreground = GetForegroundWindow() == dialog;
+    RECT box{};
+    GetWindowRect(dialog, &box);
+    POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    seen.on_top = GetAncestor(WindowFromPoint(middle), GA_ROOT) == dialog;
+    const RECT area = WorkArea();
+    seen.within_work_area = box.left >= area.left && box.top >= area.top && box.right <= area.right &&
+                            box.bottom <= area.bottom;
+    seen.desktop_disabled = !IsWindowEnabled(form.Handle());
+    // Closed by the keyboard, as a user would close it.
+    SendReturn();
+    return true;
+  };
+  ui::Application::Get().ReportLater(L"a report over the desktop");
+  REQUIRE(test::PumpUntil([&] { return watcher.Seen().size() == 1 && IsWindowEnabled(form.Handle()); }));
+  test::Settle();
+
+  REQUIRE(watcher.Seen()[0].caption == L"Tarvello Alfa 0.5");
+  CHECK(seen.foreground);
+  CHECK(seen.on_top);
+  CHECK(seen.within_work_area);
+  CHECK(seen.desktop_disabled);
+  // The desktop has the keyboard again, in the console's command line, and is where it was.
+  REQUIRE(test::PumpUntil([&] { return GetForegroundWindow() == form.Handle(); }));
+  CHECK(GetFocus() == form.pt1->Handle());
+  RECT window{};
+  GetWindowRect(form.Handle(), &window);
+  CHECK(window == WorkArea());
+  test::TypeText(L"x");
+  CHECK(form.pt1->Text() == L"x");
+}
+
+}  // TEST_SUITE
