@@ -23,7 +23,7 @@ namespace {
 double PrivateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-  return static_cast<double>(counters.PrivateUsage);
+  return static_cast<double>(counters.PagefileUsage);  // private memory; Wine leaves PrivateUsage at 0
 }
 
 }  // namespace

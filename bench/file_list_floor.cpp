@@ -22,7 +22,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   auto private_bytes = [&] {
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return static_cast<double>(counters.PrivateUsage);
+    return static_cast<double>(counters.PagefileUsage);  // private memory; Wine leaves PrivateUsage at 0
   };
   double memory_before = private_bytes();
   double start = bench::NowMs();

@@ -1,6 +1,7 @@
 #include "ui/file_list_box.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ui/accessible.h"
 #include "ui/application.h"
@@ -120,31 +121,37 @@ std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const s
   // Each name's sort key is made once and the keys compared as bytes: the
   // order CompareStringW gives with NORM_IGNORECASE in the user's locale, at
   // a fraction of its cost. Names it holds equal keep their order by code unit.
-  std::vector<std::string> keys(items.size());
+  // The keys lie end to end in one block, so that none is left behind in the heap.
+  std::vector<char> keys;
+  std::vector<size_t> key_start(items.size() + 1, 0);
+  keys.reserve(items.size() * 32);
   std::vector<char> buffer(1024);
   for (size_t i = 0; i < items.size(); ++i) {
     if (cancelled) return {};
     const std::wstring& name = items[i].name;
-    auto make = [&](int size) {
+    auto make = [&](char* out, size_t room) {
       return LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.c_str(),
-                           static_cast<int>(name.size()), reinterpret_cast<wchar_t*>(buffer.data()), size, nullptr,
-                           nullptr, 0);
+                           static_cast<int>(name.size()), reinterpret_cast<wchar_t*>(out), static_cast<int>(room),
+                           nullptr, nullptr, 0);
     };
-    int size = make(static_cast<int>(buffer.size()));
-    if (size == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-      buffer.resize(static_cast<size_t>(make(0)));
-      size = make(static_cast<int>(buffer.size()));
+    int size = make(buffer.data(), buffer.size());
+    if (size <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+      buffer.resize(static_cast<size_t>(std::max(make(nullptr, 0), 0)));
+      size = make(buffer.data(), buffer.size());
     }
-    if (size == 0) ThrowLastError(failure);
-    keys[i].assign(buffer.data(), static_cast<size_t>(size));  // with the key's closing zero
+    if (size <= 0) ThrowLastError(failure);
+    keys.insert(keys.end(), buffer.data(), buffer.data() + size);
+    key_start[i + 1] = keys.size();
   }
   std::vector<unsigned> order(items.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<unsigned>(i);
   std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
-    if (int by_key = keys[a].compare(keys[b])) return by_key < 0;
+    // Each key ends in a zero byte that no key holds before its end.
+    if (int by_key = std::strcmp(keys.data() + key_start[a], keys.data() + key_start[b])) return by_key < 0;
     return items[a].name < items[b].name;
   });
   keys = {};
+  key_start = {};
   std::vector<FileListBox::Entry> sorted;
   sorted.reserve(items.size());
   for (unsigned index : order) sorted.push_back(std::move(items[index]));
