@@ -1,9 +1,15 @@
-// How long the explorer takes to list a large directory the first time it is
-// shown: the desktop starts in a directory of many files, then the explorer
-// window is shown and painted, and the time from the show to the end of that
-// paint is reported.
+// How long the explorer takes to list a large folder the first time it is
+// shown: the desktop starts in the folder, the explorer is shown, and the
+// time from the show to the rows being there and painted is reported, with
+// the private memory the rows hold per file. The UI thread's longest wait on
+// a message meanwhile says whether the desktop kept answering.
+//
+//   file_list_bench FOLDER
 #include <windows.h>
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -12,13 +18,18 @@
 #include "desktop/form1.h"
 #include "ui/application.h"
 
+namespace {
+
+double PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+  return static_cast<double>(counters.PagefileUsage);  // private memory; Wine leaves PrivateUsage at 0
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
-  int count = command_line && *command_line ? _wtoi(command_line) : 10000;
-  if (count <= 0) count = 10000;
-  // Every tenth a program, so both glyphs are drawn.
-  std::initializer_list<const wchar_t*> extensions = {L"exe", L"txt", L"txt", L"txt", L"txt",
-                                                      L"txt", L"txt", L"txt", L"txt", L"txt"};
-  SetCurrentDirectoryW(bench::FolderOfFiles(L"tarvello-bench-files", count, L"file", extensions).c_str());
+  if (!command_line || !*command_line || !SetCurrentDirectoryW(command_line)) return 2;
 
   std::unique_ptr<TForm1> form = app::StartDesktop();
   if (!form) return 1;
@@ -26,18 +37,31 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   ui::Application& application = ui::Application::Get();
   while (bench::AnythingToPaint(form->Handle())) application.ProcessMessages();
 
+  double memory_before = PrivateBytes();
   double start = bench::NowMs();
   form->N2Click(form->N2);  // what choosing "Все" does
-  double listed = bench::NowMs();
-  application.ProcessMessages();
+  double shown = bench::NowMs();
+  // The rows come from a worker: until then the thread handles what comes, as the desktop's loop does.
+  double longest_wait = 0;
+  while (form->FileListBox1->Reading()) {
+    double before = bench::NowMs();
+    application.ProcessMessages();
+    longest_wait = std::max(longest_wait, bench::NowMs() - before);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+  double rows = bench::NowMs();
   RedrawWindow(form->Panel3->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   while (bench::AnythingToPaint(form->Handle())) application.ProcessMessages();
   double painted = bench::NowMs();
+  size_t files = form->FileListBox1->Items().size();
 
   bench::ResultLine line("file_list");
-  line.Add("files", static_cast<long long>(form->FileListBox1->Items().size()));
-  line.Add("listed_ms", listed - start);
+  line.Add("files", static_cast<long long>(files));
+  line.Add("shown_ms", shown - start);
+  line.Add("rows_ms", rows - start);
   line.Add("first_show_ms", painted - start);
+  line.Add("longest_handling_ms", longest_wait);
+  line.Add("bytes_per_file", files ? (PrivateBytes() - memory_before) / static_cast<double>(files) : 0.0);
   line.Emit();
   form.reset();
   app::StopDesktop();

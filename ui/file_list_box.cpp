@@ -1,8 +1,10 @@
 #include "ui/file_list_box.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ui/accessible.h"
+#include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/error.h"
 #include "ui/file_names.h"
@@ -57,40 +59,157 @@ void FileListBox::Rescale() {
 }
 
 void FileListBox::OnShowing() {
-  if (!loaded_) ReadDirectory();
+  if (!loaded_ && !reading_) StartReading();
+}
+
+FileListBox::~FileListBox() {
+  mailbox_.Stop([](ReadState& read) {
+    read.cancelled = true;
+    read.items = {};
+  });
+  line_.Close();
+  SetReading(false);
 }
 
 // Read once; a read that fails is reported and leaves the list unread, so the
 // next showing tries again rather than passing a partial list off as whole.
-void FileListBox::ReadDirectory() {
+void FileListBox::StartReading() {
+  if (!line_.IsOpen()) line_.Open([this] { Deliver(); });
+  if (!mailbox_.Started()) mailbox_.Start(line_.Sender(), &FileListBox::Read);
   std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
-  std::wstring failure = L"Cannot list the files of " + directory_;
+  mailbox_.With([&](ReadState& read) {
+    read.directory = directory_;
+    read.pattern = std::move(pattern);
+    read.requested = true;
+  });
+  SetReading(true);
+}
+
+namespace {
+
+// The names of a directory's files, sorted as the user's language orders
+// names, ignoring letter case; a failure is thrown as the system's reason.
+std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const std::wstring& pattern,
+                                          const std::atomic<bool>& cancelled) {
+  const std::wstring failure = L"Cannot list the files of " + directory;
+  std::vector<FileListBox::Entry> items;
   WIN32_FIND_DATAW found;
   HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                   FIND_FIRST_EX_LARGE_FETCH);
-  std::vector<Entry> items;
   if (first == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
-  } else {
-    OwnedFind search(first);
-    constexpr DWORD kNeverListed =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-    do {
-      if (found.dwFileAttributes & kNeverListed) continue;
-      std::wstring name = found.cFileName;
-      items.push_back(Entry{name, IsProgramFileName(AsUtf16(name))});
-    } while (FindNextFileW(search.Get(), &found));
-    if (DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
+    return items;
   }
-  // By name, as the user's language orders names, ignoring letter case.
-  std::sort(items.begin(), items.end(), [](const Entry& a, const Entry& b) {
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.name.c_str(), static_cast<int>(a.name.size()),
-                          b.name.c_str(), static_cast<int>(b.name.size())) == CSTR_LESS_THAN;
+  OwnedFind search(first);
+  constexpr DWORD kNeverListed =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+  do {
+    if (cancelled) return {};
+    if (found.dwFileAttributes & kNeverListed) continue;
+    std::wstring name = found.cFileName;
+    bool program = IsProgramFileName(AsUtf16(name));
+    items.push_back(FileListBox::Entry{std::move(name), program});
+  } while (FindNextFileW(search.Get(), &found));
+  if (DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
+  items.shrink_to_fit();
+
+  // Each name's sort key is made once and the keys compared as bytes: the
+  // order CompareStringW gives with NORM_IGNORECASE in the user's locale, at
+  // a fraction of its cost. Names it holds equal keep their order by code unit.
+  // The keys lie end to end in one block, so that none is left behind in the heap.
+  std::vector<char> keys;
+  std::vector<size_t> key_start(items.size() + 1, 0);
+  keys.reserve(items.size() * 32);
+  std::vector<char> buffer(1024);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (cancelled) return {};
+    const std::wstring& name = items[i].name;
+    auto make = [&](char* out, size_t room) {
+      return LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.c_str(),
+                           static_cast<int>(name.size()), reinterpret_cast<wchar_t*>(out), static_cast<int>(room),
+                           nullptr, nullptr, 0);
+    };
+    int size = make(buffer.data(), buffer.size());
+    if (size <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+      buffer.resize(static_cast<size_t>(std::max(make(nullptr, 0), 0)));
+      size = make(buffer.data(), buffer.size());
+    }
+    if (size <= 0) ThrowLastError(failure);
+    keys.insert(keys.end(), buffer.data(), buffer.data() + size);
+    key_start[i + 1] = keys.size();
+  }
+  std::vector<unsigned> order(items.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<unsigned>(i);
+  std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
+    // Each key ends in a zero byte that no key holds before its end.
+    if (int by_key = std::strcmp(keys.data() + key_start[a], keys.data() + key_start[b])) return by_key < 0;
+    return items[a].name < items[b].name;
   });
+  keys = {};
+  key_start = {};
+  std::vector<FileListBox::Entry> sorted;
+  sorted.reserve(items.size());
+  for (unsigned index : order) sorted.push_back(std::move(items[index]));
+  return sorted;
+}
+
+}  // namespace
+
+void FileListBox::Read(WorkerMailbox<ReadState>::Worker& worker) {
+  ReadState& read = worker.state();
+  while (worker.WaitForWork([](const ReadState& state) { return state.requested; })) {
+    std::wstring directory = std::move(read.directory);
+    std::wstring pattern = std::move(read.pattern);
+    read.requested = false;
+    std::vector<Entry> items;
+    std::wstring error;
+    worker.Unlocked([&] {
+      try {
+        items = ListFiles(directory, pattern, read.cancelled);
+      } catch (...) {
+        items = {};
+        error = CurrentExceptionText();
+      }
+    });
+    if (read.cancelled) continue;  // the list is going
+    read.finished = true;
+    read.items = std::move(items);
+    read.error = std::move(error);
+    worker.Ready();
+  }
+}
+
+void FileListBox::Deliver() {
+  mailbox_.Woken();
+  std::vector<Entry> items;
+  std::wstring error;
+  bool finished = mailbox_.With([&](ReadState& read) {
+    if (!read.finished) return false;
+    read.finished = false;
+    items = std::move(read.items);
+    error = std::move(read.error);
+    return true;
+  });
+  if (!finished || !reading_) return;
+  SetReading(false);
+  if (!error.empty()) throw Error(error);  // to the error box; the next showing reads again
   items_ = std::move(items);
   loaded_ = true;
+  // The rows come all at once.
   SendMessageW(Handle(), LB_SETCOUNT, items_.size(), 0);
+}
+
+// While reading, the pointer says work goes on, and screen readers are told the list is busy.
+void FileListBox::SetReading(bool reading) {
+  if (reading_ == reading) return;
+  reading_ = reading;
+  if (reading) {
+    Application::Get().BeginWork();
+  } else {
+    Application::Get().EndWork();
+  }
+  if (Handle()) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
 }
 
 int FileListBox::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0)); }
@@ -121,7 +240,7 @@ LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == VK_RETURN || wparam == VK_ESCAPE || (wparam >= VK_PRIOR && wparam <= VK_DOWN)) typed_.clear();
       // Enter runs the selected row as a double-click does; nothing when no row is selected.
       if (wparam == VK_RETURN) {
-        if (ItemIndex() >= 0 && onDblClick) onDblClick(this);
+        if (!reading_ && ItemIndex() >= 0 && onDblClick) onDblClick(this);
         return 0;
       }
       break;
@@ -134,7 +253,10 @@ LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_GETOBJECT:
       // Screen readers name only the rows of an owner-drawn list kept with strings: ours are read as above.
-      if (LRESULT answer = AnswerGetObject(Handle(), wparam, lparam, {.list_rows = true})) return answer;
+      if (LRESULT answer = AnswerGetObject(Handle(), wparam, lparam,
+                                           {.list_rows = true, .extra_state = reading_ ? STATE_SYSTEM_BUSY : 0})) {
+        return answer;
+      }
       break;
   }
   return WinControl::HandleMessage(message, wparam, lparam);
@@ -164,6 +286,7 @@ void FileListBox::TypeAhead(wchar_t letter, DWORD time) {
 
 bool FileListBox::OnCommand(WORD code) {
   if (code != LBN_DBLCLK) return false;
+  if (reading_) return true;  // no rows to run yet
   if (onDblClick) onDblClick(this);
   return true;
 }

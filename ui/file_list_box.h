@@ -1,8 +1,10 @@
 // The files of one directory, one per row with a glyph for programs and one
 // for other files: an owner-drawn list box of the platform, whose rows'
-// names can be read through it as through any list box.
+// names can be read through it as through any list box. The directory is
+// read and sorted on a worker, so a folder of any size never stops the desktop.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "ui/control.h"
 #include "ui/handles.h"
 #include "ui/resource_images.h"
+#include "ui/wake_up_line.h"
+#include "ui/worker_mailbox.h"
 
 namespace ui {
 
@@ -32,12 +36,16 @@ class FileListBox : public WinControl {
   };
 
   using WinControl::WinControl;
+  // Stops a read under way, waiting for the worker no longer than its bound.
+  ~FileListBox() override;
   // The directory is the process's current directory at this moment; the
   // files are read when the list first comes on screen, and never again.
   void Create(WinControl& parent, const CreateArgs& args);
 
   const std::wstring& Directory() const { return directory_; }
   bool Loaded() const { return loaded_; }
+  // The directory is being read: the list stays empty, and its rows all come at once when done.
+  bool Reading() const { return reading_; }
   const std::vector<Entry>& Items() const { return items_; }
   int ItemIndex() const;
   void SetItemIndex(int index);
@@ -57,7 +65,22 @@ class FileListBox : public WinControl {
   void Rescale() override;
 
  private:
-  void ReadDirectory();
+  // What the worker shares with the list.
+  struct ReadState {
+    // The request the worker has not taken yet.
+    std::wstring directory;
+    std::wstring pattern;
+    bool requested = false;
+    std::atomic<bool> cancelled{false};  // looked at while listing, outside the lock
+    // The result, until it is taken.
+    bool finished = false;
+    std::vector<Entry> items;
+    std::wstring error;  // empty: read whole
+  };
+  static void Read(WorkerMailbox<ReadState>::Worker& worker);
+  void StartReading();
+  void Deliver();
+  void SetReading(bool reading);
   // Typing a name's first letters selects it: letters typed within a second
   // of each other make one search, as in the platform's own lists.
   void TypeAhead(wchar_t letter, DWORD time);
@@ -68,6 +91,10 @@ class FileListBox : public WinControl {
   std::wstring mask_;
   std::vector<Entry> items_;
   bool loaded_ = false;
+  bool reading_ = false;
+  // UI thread only; the line before the mailbox, so that the worker is stopped first.
+  WakeUpLine line_;
+  WorkerMailbox<ReadState> mailbox_;
   std::wstring program_glyph_;
   std::wstring file_glyph_;
   int item_height_ = 0;  // at 96 dpi, from CreateArgs

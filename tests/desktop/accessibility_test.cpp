@@ -146,6 +146,7 @@ TEST_CASE("the explorer's rows give their file names through the list box") {
   test::Desktop desktop;
   TForm1& form = *desktop;
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   HWND list = form.FileListBox1->Handle();
   REQUIRE(SendMessageW(list, LB_GETCOUNT, 0, 0) == 4);
   for (int index = 0; index < 4; ++index) {

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <oleacc.h>
+
 #include "test_support.h"
+#include "ui/win.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +35,36 @@ struct FixtureDirectory : test::TempDirectory {
   }
 };
 
+// The process works in a folder while alive.
+struct WorkingIn {
+  fs::path previous = fs::current_path();
+  explicit WorkingIn(const fs::path& folder) { fs::current_path(folder); }
+  ~WorkingIn() {
+    std::error_code ignored;
+    fs::current_path(previous, ignored);
+  }
+};
+
+// The order names had when the list compared them one pair at a time: the user's language, ignoring case.
+bool ComesAfter(const std::wstring& a, const std::wstring& b) {
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                        static_cast<int>(b.size())) == CSTR_GREATER_THAN;
+}
+
+long AccessibleState(HWND hwnd) {
+  ui::ComPtr<IAccessible> accessible;
+  REQUIRE(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, IID_PPV_ARGS(&accessible)) == S_OK);
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT state;
+  VariantInit(&state);
+  REQUIRE(accessible->get_accState(self, &state) == S_OK);
+  REQUIRE(state.vt == VT_I4);
+  return state.lVal;
+}
+
 std::vector<std::wstring> Names(const ui::FileListBox& list) {
   std::vector<std::wstring> names;
   for (const auto& entry : list.Items()) names.push_back(entry.name);
@@ -55,6 +88,7 @@ TEST_CASE("the explorer lists the working directory's files when first shown, an
   // The process may wander off; the list keeps the directory it was created in.
   fs::current_path(fixture.previous);
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   REQUIRE(list.Loaded());
   const std::vector<std::wstring> expected = {L"A-readonly.txt", L"b-normal.txt", L"go.bat",      L"notes",
                                               L"old.pIf",        L"Run.EXE",      L"setup.Com",   L"Ωmega.txt",
@@ -84,18 +118,12 @@ TEST_CASE("a directory of 10,000 files is listed whole, in order, by the 32-bit 
   // Made last to first, so the order shown is the list's own.
   const fs::path folder = test::LargeTestFolder(L"files-10000");
   constexpr int kFiles = 10000;
-  struct WorkingIn {
-    fs::path previous = fs::current_path();
-    explicit WorkingIn(const fs::path& folder) { fs::current_path(folder); }
-    ~WorkingIn() {
-      std::error_code ignored;
-      fs::current_path(previous, ignored);
-    }
-  } working_in(folder);
+  WorkingIn working_in(folder);
   test::Desktop desktop;
   TForm1& form = *desktop;
   ui::FileListBox& list = *form.FileListBox1;
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   REQUIRE(list.Loaded());
   REQUIRE(list.Items().size() == kFiles);
   CHECK(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0) == kFiles);
@@ -105,12 +133,67 @@ TEST_CASE("a directory of 10,000 files is listed whole, in order, by the 32-bit 
                        [](const auto& a, const auto& b) { return a.name < b.name; }));
 }
 
+TEST_CASE("a folder of 100,000 files is read on a worker: the desktop answers all through, and the rows come whole, in order") {
+  const fs::path folder = test::LargeTestFolder(L"files-100000");
+  constexpr size_t kFiles = 100000;
+  WorkingIn working_in(folder);
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  ui::FileListBox& list = *form.FileListBox1;
+  test::DialogWatcher watcher(form.Handle());
+  test::ChooseMenuItem(form, *form.N2);
+
+  // The explorer is on screen at once, its list empty and saying it is busy.
+  CHECK(form.Panel3->Visible());
+  REQUIRE(list.Reading());
+  CHECK(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0) == 0);
+  SendMessageW(list.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(list.Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  CHECK(GetCursor() == LoadCursorW(nullptr, IDC_APPSTARTING));
+  CHECK((AccessibleState(list.Handle()) & STATE_SYSTEM_BUSY) != 0);
+  // A double-click or Enter has no row to run yet, and says nothing.
+  PostMessageW(form.Panel3->Handle(), WM_COMMAND, MAKEWPARAM(0, LBN_DBLCLK), reinterpret_cast<LPARAM>(list.Handle()));
+  list.SetFocus();
+  test::PressKey(VK_RETURN);
+
+  // Every message posted meanwhile is handled within 100 ms, the rows' arrival included.
+  int rounds = 0;
+  LARGE_INTEGER frequency, before, after;
+  QueryPerformanceFrequency(&frequency);
+  double slowest_ms = 0, arrival_ms = 0;
+  while (list.Reading()) {
+    QueryPerformanceCounter(&before);
+    test::Settle();
+    QueryPerformanceCounter(&after);
+    arrival_ms = 1000.0 * static_cast<double>(after.QuadPart - before.QuadPart) / static_cast<double>(frequency.QuadPart);
+    slowest_ms = std::max(slowest_ms, arrival_ms);
+    ++rounds;
+  }
+  MESSAGE(rounds << " rounds of posted messages during the read, the slowest answered in " << slowest_ms
+                 << " ms, the one that brought the rows in " << arrival_ms << " ms");
+  CHECK(rounds > 1);
+  CHECK(slowest_ms < 100);
+  CHECK(watcher.Seen().empty());
+
+  // All the rows at once, as the one-pair-at-a-time comparison ordered them.
+  REQUIRE(list.Loaded());
+  REQUIRE(list.Items().size() == kFiles);
+  CHECK(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(kFiles));
+  const auto& items = list.Items();
+  size_t out_of_order = 0;
+  for (size_t i = 1; i < items.size(); ++i) out_of_order += ComesAfter(items[i - 1].name, items[i].name);
+  CHECK(out_of_order == 0);
+  CHECK((AccessibleState(list.Handle()) & STATE_SYSTEM_BUSY) == 0);
+  SendMessageW(list.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(list.Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  CHECK(GetCursor() != LoadCursorW(nullptr, IDC_APPSTARTING));
+}
+
 TEST_CASE("the selected file's full path opens that very file, whatever its name") {
   FixtureDirectory fixture;
   test::Desktop desktop;
   TForm1& form = *desktop;
   ui::FileListBox& list = *form.FileListBox1;
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   CHECK(list.FileName().empty());  // nothing selected yet
 
   for (size_t index = 0; index < list.Items().size(); ++index) {
@@ -136,6 +219,7 @@ TEST_CASE("at a drive root the path has one backslash") {
     fs::current_path(previous);
     TForm1& form = *desktop;
     test::ChooseMenuItem(form, *form.N2);
+    test::AwaitFileList(form);
     ui::FileListBox& list = *form.FileListBox1;
     auto found = std::find_if(list.Items().begin(), list.Items().end(),
                               [](const auto& entry) { return entry.name == L"tarvello-root-file.txt"; });
@@ -169,6 +253,7 @@ TEST_CASE("a directory that cannot be read is reported, and read again at the ne
   std::ofstream(path / L"back.txt") << "open\n";
   form.HideExplorer();
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   REQUIRE(form.FileListBox1->Loaded());
   REQUIRE(form.FileListBox1->Items().size() == 1);
   CHECK(form.FileListBox1->Items()[0].name == L"back.txt");

@@ -186,6 +186,7 @@ TEST_CASE("an inner window's elements are made when it is first shown, once, as 
 
   // The explorer, first shown from the menu, reads the working directory then.
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   REQUIRE(form.FileListBox1 != nullptr);
   CHECK(IsWindowVisible(form.FileListBox1->Handle()));
   CHECK(form.FileListBox1->Loaded());

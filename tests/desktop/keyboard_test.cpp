@@ -75,6 +75,7 @@ TEST_CASE("the explorer shown from the menu bar by keys; Enter runs the selected
   // F10 opens the menu bar, Down its menu, Enter its first item: "Все".
   test::PressKeys({VK_F10, VK_DOWN, VK_RETURN});
   REQUIRE(form.Panel3->Visible());
+  test::AwaitFileList(form);
   test::DialogWatcher watcher(form.Handle());
   // F6 into the explorer lands on its list, not on its close box (first in tab
   // order). Nothing selected: Enter runs nothing and says nothing.
@@ -186,6 +187,7 @@ TEST_CASE("F6 goes around the shown windows in stacking order, then the desktop 
   TForm1& form = *desktop;
   form.ShowConsole();
   form.ShowExplorer();
+  test::AwaitFileList(form);
   form.ShowFileManager();
   test::Settle();
 
@@ -264,6 +266,7 @@ TEST_CASE("Alt+F7 and the arrows move the file manager as clicks on the wallpape
 
   // The explorer has no click that chooses it, so Alt+F7 does not move it.
   form.ShowExplorer();
+  test::AwaitFileList(form);
   form.FileListBox1->SetFocus();
   test::PressKey(VK_F7, {VK_MENU});
   CHECK_FALSE(form.Placement.MovingByKeyboard);

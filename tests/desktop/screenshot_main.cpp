@@ -63,6 +63,7 @@ void Run(const Options& options) {
   OpenBackground(form, options.picture);
   if (options.apply) test::Click(*form.Button1);
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   test::ChooseMenuItem(form, *form.N5);
   test::ChooseMenuItem(form, *form.N3);
   // Spread the windows out: choose each by its bare surface, then click the

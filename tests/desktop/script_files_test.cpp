@@ -68,6 +68,7 @@ TEST_CASE("double-clicked scripts run their command and write nothing to the con
   TForm1& form = *desktop;
   test::RecordingSystemCalls system;
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
 
   for (const Row& row : rows) {
     std::string name = ui::Narrow(row.name);
@@ -108,6 +109,7 @@ TEST_CASE("a script that cannot be read, or no selection, shows the error box an
   TForm1& form = *desktop;
   test::RecordingSystemCalls system;
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   test::DialogWatcher watcher(form.Handle());
 
   // Nothing selected: the list's double-click notification arrives all the same.
@@ -152,6 +154,7 @@ TEST_CASE("a script naming a file with a NUL byte in it shows the error box and 
   TForm1& form = *desktop;
   test::RecordingSystemCalls system;
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   test::DialogWatcher watcher(form.Handle());
 
   DoubleClickFile(form, L"nul-in-name.txt");
@@ -183,6 +186,7 @@ TEST_CASE("a 1 GB script without line ends is read in bounded memory") {
   TForm1& form = *desktop;
   test::RecordingSystemCalls system;
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   test::DialogWatcher watcher(form.Handle());
 
   PROCESS_MEMORY_COUNTERS before{sizeof before}, after{sizeof after};
@@ -232,6 +236,7 @@ TEST_CASE("a script runs the file exactly as listed, and a device never blocks t
   TForm1& form = *desktop;
   test::RecordingSystemCalls system;
   test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
   test::DialogWatcher watcher(form.Handle());
 
   for (const Row& row : rows) {

@@ -155,6 +155,12 @@ bool PumpUntil(const std::function<bool()>& condition, int timeout_ms) {
   }
 }
 
+void AwaitFileList(const TForm1& form) {
+  REQUIRE(form.FileListBox1);
+  REQUIRE_MESSAGE(PumpUntil([&] { return !form.FileListBox1->Reading(); }), "the explorer's folder was never read");
+  Settle();
+}
+
 void Settle() { REQUIRE_MESSAGE(HandleEverythingQueued(kPatienceMs), "the message queue never emptied"); }
 
 POINT ScreenPoint(HWND hwnd, int x, int y) {

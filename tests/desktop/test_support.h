@@ -61,6 +61,10 @@ bool PumpUntil(const std::function<bool()>& condition, int timeout_ms = kPatienc
 // threads is not covered: wait for its result with PumpUntil.
 void Settle();
 
+// Handles messages until the explorer's list has read its folder (a worker
+// reads it once the list is first shown) and shows the rows.
+void AwaitFileList(const TForm1& form);
+
 // Screen point of a place in a window's client area.
 POINT ScreenPoint(HWND hwnd, int x, int y);
 // Screen point of a place inside an element, whether windowed or drawn on its parent.
