@@ -16,6 +16,7 @@ namespace {
 
 constexpr wchar_t kPictureVariable[] = L"TARVELLO_TEST_PICTURE";
 constexpr wchar_t kFolderVariable[] = L"TARVELLO_TEST_FOLDER";
+constexpr wchar_t kListedVariable[] = L"TARVELLO_TEST_LISTED";  // the explorer's folder
 constexpr wchar_t kBusyVariable[] = L"TARVELLO_TEST_BUSY";
 constexpr wchar_t kClosingEvent[] = L"TarvelloTestDesktopClosing";
 constexpr wchar_t kCloseEvent[] = L"TarvelloTestDesktopClose";
@@ -54,7 +55,8 @@ void SetNamedEvent(const wchar_t* name) {
 
 // Once the folder is listed and its icons are still coming, a damaged picture
 // starts decoding (it will throw when the decoder reaches the damage), and
-// once its worker is in it, the desktop is closed.
+// once its worker is in it, the explorer starts reading a folder of 100,000
+// files, and the desktop is closed.
 void CALLBACK CloseWhenBusy(HWND, UINT, UINT_PTR timer, DWORD) {
   TForm1& form = *busy_desktop;
   size_t icons = form.ShellListView2->IconsToFind();
@@ -62,7 +64,10 @@ void CALLBACK CloseWhenBusy(HWND, UINT, UINT_PTR timer, DWORD) {
   if (!form.Image6->Loading()) form.PreviewBackground(Variable(kPictureVariable));
   if (!form.Image6->Decoding()) return;
   KillTimer(nullptr, timer);
-  std::printf("closing with %u icons to find and a picture decoding\n", static_cast<unsigned>(icons));
+  form.ShowExplorer();
+  if (!form.FileListBox1->Reading()) return;  // never closed: the test fails on its wait
+  std::printf("closing with %u icons to find, a picture decoding and a folder being read\n",
+              static_cast<unsigned>(icons));
   std::fflush(stdout);
   ChooseLogOff(form);
 }
@@ -137,6 +142,9 @@ int EndWhileBusy() {
   int code = app::RunDesktop([](TForm1& form) {
     if (Variable(kBusyVariable) != L"1") return ChooseLogOff(form);
     busy_desktop = &form;
+    // The explorer's list reads the folder the process works in when it is made.
+    SetCurrentDirectoryW(Variable(kListedVariable).c_str());
+    form.Panel3->MakeContents();
     form.Panel6->MakeContents();  // the file manager's view, made now to be pointed at the folder before it shows
     form.ShellListView2->SetRoot(Variable(kFolderVariable));
     form.ShowFileManager();
@@ -151,7 +159,7 @@ int EndWhileBusy() {
 
 TEST_SUITE("ending") {
 
-TEST_CASE("closing the desktop ends the process at once and cleanly: idle, and with a damaged picture decoding and a large folder's icons coming") {
+TEST_CASE("closing the desktop ends the process at once and cleanly: idle, and with a damaged picture decoding, a large folder's icons coming and another being read") {
   // 10,000 items, half of a type the shell knows and half of none.
   static const std::wstring folder = test::LargeTestFolder(L"items-10000");
   static test::TempDirectory pictures{L"tarvello-ending-picture"};
@@ -162,6 +170,7 @@ TEST_CASE("closing the desktop ends the process at once and cleanly: idle, and w
   }();
   SetEnvironmentVariableW(kPictureVariable, picture.c_str());
   SetEnvironmentVariableW(kFolderVariable, folder.c_str());
+  SetEnvironmentVariableW(kListedVariable, test::LargeTestFolder(L"files-100000").c_str());
   bool busy = false;
   SUBCASE("idle") { busy = false; }
   SUBCASE("every worker busy") { busy = true; }

@@ -63,6 +63,10 @@ TEST_CASE("500 rounds of console commands and script runs grow private bytes by 
     CHECK_FALSE(form.Panel3->Visible());
   };
 
+  // The explorer reads its folder once, on a worker, when first shown: its rows are there for every round.
+  test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
+  form.HideExplorer();
   rounds(50);  // first uses: the explorer's folder, the log's buffer, the platform's caches
   const size_t before = PrivateBytes();
   REQUIRE(before > 0);
