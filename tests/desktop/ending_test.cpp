@@ -78,8 +78,19 @@ void WriteLargePicture(const std::wstring& path, const GUID& container, UINT wid
   REQUIRE(SUCCEEDED(factory->CreateEncoder(container, nullptr, &encoder)));
   REQUIRE(SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)));
   ui::ComPtr<IWICBitmapFrameEncode> frame;
-  REQUIRE(SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)));
-  REQUIRE(SUCCEEDED(frame->Initialize(nullptr)));
+  ui::ComPtr<IPropertyBag2> options;
+  REQUIRE(SUCCEEDED(encoder->CreateNewFrame(&frame, &options)));
+  if (container == GUID_ContainerFormatPng && options) {
+    // Interlaced: seven passes over the picture make its decoding take the longer.
+    PROPBAG2 option{};
+    option.pstrName = const_cast<LPOLESTR>(L"InterlaceOption");
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BOOL;
+    value.boolVal = VARIANT_TRUE;
+    options->Write(1, &option, &value);
+  }
+  REQUIRE(SUCCEEDED(frame->Initialize(options.Get())));
   REQUIRE(SUCCEEDED(frame->SetSize(width, height)));
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
   REQUIRE(SUCCEEDED(frame->SetPixelFormat(&format)));
