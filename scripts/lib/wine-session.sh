@@ -48,20 +48,28 @@ wine_display_start() {  # WIDTHxHEIGHT [--bare]
   [ "$bare" = --bare ] && return 0
 
   # Debian's own configuration of the manager, as a user who installed it has,
-  # never the calling user's.
-  DISPLAY=":$display" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
-  local manager=$!
-  wine_session_pids+=("$manager")
-  tries=0
-  # The manager is in charge once the root window names its check window.
-  until DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$manager" 2>/dev/null; then
-      echo "the window manager did not start on :$display" >&2
-      return 1
+  # never the calling user's. A manager that ends at once (the display still
+  # settling) is started again.
+  local manager attempt
+  for attempt in 1 2 3; do
+    DISPLAY=":$display" openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
+    manager=$!
+    tries=0
+    # The manager is in charge once the root window names its check window.
+    until DISPLAY=":$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+      tries=$((tries + 1))
+      kill -0 "$manager" 2>/dev/null && [ $tries -le 300 ] || break
+      sleep 0.1
+    done
+    if kill -0 "$manager" 2>/dev/null && [ $tries -le 300 ]; then
+      wine_session_pids+=("$manager")
+      return 0
     fi
-    sleep 0.1
+    kill "$manager" 2>/dev/null
+    wait "$manager" 2>/dev/null
   done
+  echo "the window manager did not start on :$display" >&2
+  return 1
 }
 
 wine_session_start() {

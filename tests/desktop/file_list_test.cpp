@@ -51,20 +51,6 @@ bool ComesAfter(const std::wstring& a, const std::wstring& b) {
                         static_cast<int>(b.size())) == CSTR_GREATER_THAN;
 }
 
-long AccessibleState(HWND hwnd) {
-  ui::ComPtr<IAccessible> accessible;
-  REQUIRE(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, IID_PPV_ARGS(&accessible)) == S_OK);
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  VARIANT state;
-  VariantInit(&state);
-  REQUIRE(accessible->get_accState(self, &state) == S_OK);
-  REQUIRE(state.vt == VT_I4);
-  return state.lVal;
-}
-
 std::vector<std::wstring> Names(const ui::FileListBox& list) {
   std::vector<std::wstring> names;
   for (const auto& entry : list.Items()) names.push_back(entry.name);
@@ -149,7 +135,9 @@ TEST_CASE("a folder of 100,000 files is read on a worker: the desktop answers al
   CHECK(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0) == 0);
   SendMessageW(list.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(list.Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   CHECK(GetCursor() == LoadCursorW(nullptr, IDC_APPSTARTING));
-  CHECK((AccessibleState(list.Handle()) & STATE_SYSTEM_BUSY) != 0);
+  const long busy_state = test::AccessibleState(list.Handle());
+  REQUIRE(busy_state != -1);
+  CHECK((busy_state & STATE_SYSTEM_BUSY) != 0);
   // A double-click or Enter has no row to run yet, and says nothing.
   PostMessageW(form.Panel3->Handle(), WM_COMMAND, MAKEWPARAM(0, LBN_DBLCLK), reinterpret_cast<LPARAM>(list.Handle()));
   list.SetFocus();
@@ -182,7 +170,7 @@ TEST_CASE("a folder of 100,000 files is read on a worker: the desktop answers al
   size_t out_of_order = 0;
   for (size_t i = 1; i < items.size(); ++i) out_of_order += ComesAfter(items[i - 1].name, items[i].name);
   CHECK(out_of_order == 0);
-  CHECK((AccessibleState(list.Handle()) & STATE_SYSTEM_BUSY) == 0);
+  CHECK((test::AccessibleState(list.Handle()) & STATE_SYSTEM_BUSY) == 0);
   SendMessageW(list.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(list.Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   CHECK(GetCursor() != LoadCursorW(nullptr, IDC_APPSTARTING));
 }

@@ -39,19 +39,6 @@ std::string SmallBitmap() {
   return bytes;
 }
 
-// The window's state as screen readers read it; -1 when it cannot be read.
-long AccessibleState(HWND hwnd) {
-  ui::ComPtr<IAccessible> accessible;
-  if (FAILED(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, IID_PPV_ARGS(&accessible))) || !accessible) return -1;
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  VARIANT state;
-  VariantInit(&state);
-  if (FAILED(accessible->get_accState(self, &state)) || state.vt != VT_I4) return -1;
-  return state.lVal;
-}
 
 bool FocusIn(const ui::WinControl& window) {
   HWND focus = GetFocus();
@@ -231,7 +218,7 @@ TEST_CASE("Alt+F7 and the arrows move the file manager as clicks on the wallpape
   CHECK(form.Placement.SelectedWindow == desktop::WindowPlacement::kFileManager);
   CHECK(form.Placement.MovingByKeyboard);
   CHECK(GetCursor() == LoadCursorW(nullptr, IDC_SIZEALL));
-  long moving_state = AccessibleState(form.Panel6->Handle());
+  long moving_state = test::AccessibleState(form.Panel6->Handle());
   REQUIRE(moving_state != -1);
   CHECK((moving_state & STATE_SYSTEM_MOVEABLE) != 0);
   test::PressKey(VK_RIGHT);
@@ -246,7 +233,7 @@ TEST_CASE("Alt+F7 and the arrows move the file manager as clicks on the wallpape
   test::PressKey(VK_RETURN);
   CHECK_FALSE(form.Placement.MovingByKeyboard);
   CHECK(GetCursor() != LoadCursorW(nullptr, IDC_SIZEALL));
-  CHECK((AccessibleState(form.Panel6->Handle()) & STATE_SYSTEM_MOVEABLE) == 0);
+  CHECK((test::AccessibleState(form.Panel6->Handle()) & STATE_SYSTEM_MOVEABLE) == 0);
   const RECT kept = form.Panel6->BoundsRect();
 
   // Esc puts it back where this move began; the menu bar did not open on Alt's release.

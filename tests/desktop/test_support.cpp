@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -380,6 +381,19 @@ std::wstring LargeTestFolder(const std::wstring& name) {
   std::wstring folder = std::wstring(root) + L"\\" + name;
   REQUIRE_MESSAGE(GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES, "no test folder " << ui::Narrow(folder));
   return folder;
+}
+
+long AccessibleState(HWND hwnd) {
+  ui::ComPtr<IAccessible> accessible;
+  if (FAILED(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, IID_PPV_ARGS(&accessible))) || !accessible) return -1;
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT state;
+  VariantInit(&state);
+  if (FAILED(accessible->get_accState(self, &state)) || state.vt != VT_I4) return -1;
+  return state.lVal;
 }
 
 std::wstring WindowText(HWND hwnd) {

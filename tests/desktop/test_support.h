@@ -153,6 +153,9 @@ bool ShowsOwnIcons(const ui::ShellView& view, const std::map<std::wstring, int>&
 // (scripts/make-test-folders, run by ctest): the tests only read it.
 std::wstring LargeTestFolder(const std::wstring& name);
 
+// The window's state as screen readers read it; -1 when it cannot be read.
+long AccessibleState(HWND hwnd);
+
 std::wstring WindowText(HWND hwnd);
 std::wstring ClassName(HWND hwnd);
 // A window's place and size in its parent's client coordinates.
