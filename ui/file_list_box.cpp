@@ -112,7 +112,6 @@ std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const s
     items.push_back(FileListBox::Entry{std::move(name), program});
   } while (FindNextFileW(search.Get(), &found));
   if (DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
-  items.shrink_to_fit();
 
   // Each name's sort key is made once and the keys compared as bytes: the
   // order CompareStringW gives with NORM_IGNORECASE in the user's locale, at

@@ -1,5 +1,5 @@
 # Sourced by the scripts that run a Windows test program: under ctest -j with
-# the seats' resource spec (scripts/lib/wine-session.sh), ctest hands each test
+# the seats listed as its resources (scripts/lib/wine-session.sh), ctest hands each test
 # a seat, and the test runs on that seat's display and prefix. Run by hand in
 # a session, a test stays on the session's display and prefix.
 

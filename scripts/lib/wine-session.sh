@@ -11,8 +11,8 @@
 #
 # Seats are for tests run side by side (ctest -j): each seat is a display with
 # the window manager and a Wine prefix with its own wineserver,
-# described in $TARVELLO_SEATS/ID.env; $TARVELLO_SEATS/resources.json is the
-# matching ctest resource spec. scripts/lib/wine-seat.sh puts a test on its seat.
+# described in $TARVELLO_SEATS/ID.env; $TARVELLO_SEATS/resources.json lists
+# them as ctest's resources. scripts/lib/wine-seat.sh puts a test on its seat.
 
 wine_session_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$wine_session_root/scripts/lib/kernel-32bit.sh"
@@ -133,7 +133,7 @@ wine_seats_start() {  # N WIDTHxHEIGHT
   wine_session_seats_made=1
   rm -rf "$TARVELLO_SEATS"
   mkdir -p "$TARVELLO_SEATS"
-  local spec='{"version": {"major": 1, "minor": 0}, "local": [{"seat": ['
+  local seats='{"version": {"major": 1, "minor": 0}, "local": [{"seat": ['
   for ((id = 0; id < count; id++)); do
     if [ "$id" = 0 ]; then
       prefix=$WINEPREFIX
@@ -146,10 +146,10 @@ wine_seats_start() {  # N WIDTHxHEIGHT
       wine_prefix_serve "$prefix" "$display"
     fi
     printf 'export DISPLAY=%s\nexport WINEPREFIX=%s\n' "$display" "$prefix" >"$TARVELLO_SEATS/$id.env"
-    [ "$id" = 0 ] || spec+=', '
-    spec+="{\"id\": \"$id\", \"slots\": 1}"
+    [ "$id" = 0 ] || seats+=', '
+    seats+="{\"id\": \"$id\", \"slots\": 1}"
   done
-  echo "$spec]}]}" >"$TARVELLO_SEATS/resources.json"
+  echo "$seats]}]}" >"$TARVELLO_SEATS/resources.json"
 }
 
 # Wine's own raster and TrueType fonts, with the Cyrillic raster faces that a

@@ -34,26 +34,24 @@ std::wstring Variable(const wchar_t* name) {
 // The child's desktop, for the timer that waits until its workers are busy.
 TForm1* busy_desktop = nullptr;
 
-// "Вийти з системи", chosen as a user would, once the parent, told it is on
-// its way, has found the desktop it will watch leave the screen.
-void ChooseLogOff(TForm1& form) {
-  HANDLE closing = OpenEventW(EVENT_MODIFY_STATE, FALSE, kClosingEvent);
-  HANDLE close = OpenEventW(SYNCHRONIZE, FALSE, kCloseEvent);
-  if (closing && close) {
-    SetEvent(closing);
-    WaitForSingleObject(close, 60000);
-  }
-  if (closing) CloseHandle(closing);
-  if (close) CloseHandle(close);
-  PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.N4->Command(), 0), 0);
-}
-
 void SetNamedEvent(const wchar_t* name) {
   if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name)) {
     SetEvent(event);
     CloseHandle(event);
   }
 }
+
+// "Вийти з системи", chosen as a user would, once the parent, told it is on
+// its way, has found the desktop it will watch leave the screen.
+void ChooseLogOff(TForm1& form) {
+  if (HANDLE close = OpenEventW(SYNCHRONIZE, FALSE, kCloseEvent)) {
+    SetNamedEvent(kClosingEvent);
+    WaitForSingleObject(close, 60000);
+    CloseHandle(close);
+  }
+  PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.N4->Command(), 0), 0);
+}
+
 
 // Once the folder is listed and its icons are still coming, a damaged picture
 // starts decoding (it will throw when the decoder reaches the damage), and
