@@ -201,8 +201,13 @@ Pictures Decode() {
   return pictures;
 }
 
+// The windows timed on their own, as the start-up benchmark times the desktop's parts.
+struct Parts {
+  HWND surface, button, console, explorer, background, files, files_list;
+};
+
 // The desktop's windows with every inner window shown, as the start-up benchmark repaints them.
-void BuildTree(HWND form, HMENU bar, int width, int height) {
+Parts BuildTree(HWND form, HMENU bar, int width, int height) {
   static PanelLook surface_look, console_look, explorer_look, background_look, files_look, line_look{.edge = false};
   if (kSamePixels) {
     Pictures pictures = Decode();
@@ -249,7 +254,7 @@ void BuildTree(HWND form, HMENU bar, int width, int height) {
     }
   }
 
-  with_font(Child(L"BUTTON", L"C", BS_PUSHBUTTON, 0, surface, 8, 32, 32, 32));
+  HWND button = with_font(Child(L"BUTTON", L"C", BS_PUSHBUTTON, 0, surface, 8, 32, 32, 32));
 
   HWND background = Panel(surface, 216, 24, 185, 193, &background_look);
   CloseBox(background, 169, 0);
@@ -267,6 +272,7 @@ void BuildTree(HWND form, HMENU bar, int width, int height) {
   HWND line = Panel(console, 1, 152, 287, 16, &line_look);
   with_font(Child(L"EDIT", L"", ES_AUTOHSCROLL, 0, line, 0, 0, 289, 17), courier);
   with_font(Child(L"EDIT", L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, console, 1, 24, 287, 137));
+  return Parts{surface, button, console, explorer, background, files, view};
 }
 
 void HandleQueued() {
@@ -311,7 +317,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!form) return 1;
   RECT client;
   GetClientRect(form, &client);
-  BuildTree(form, bar, client.right, client.bottom);
+  Parts parts = BuildTree(form, bar, client.right, client.bottom);
   ShowWindow(form, SW_SHOW);
   SetForegroundWindow(form);
   for (int i = 0; i < 20; ++i) {
@@ -333,6 +339,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   line.Add("repaints", static_cast<long long>(repaints));
   line.Add("paint_median_ms", bench::Median(paint_ms));
   line.Add("paint_max_ms", *std::max_element(paint_ms.begin(), paint_ms.end()));
+  const std::pair<const char*, HWND> timed[] = {
+      {"part_surface_ms", parts.surface},       {"part_button_ms", parts.button},
+      {"part_console_ms", parts.console},       {"part_explorer_ms", parts.explorer},
+      {"part_background_ms", parts.background}, {"part_file_manager_ms", parts.files},
+      {"part_file_manager_list_ms", parts.files_list}};
+  for (const auto& [key, hwnd] : timed) {
+    std::vector<double> times;
+    for (int i = 0; i < std::max(repaints / 2, 1); ++i) {
+      double start = bench::NowMs();
+      RedrawWindow(hwnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_UPDATENOW | (hwnd == parts.surface ? RDW_NOCHILDREN : RDW_ALLCHILDREN));
+      GdiFlush();
+      times.push_back(bench::NowMs() - start);
+      HandleQueued();
+      Sleep(kIdleBetweenRepaintsMs);
+    }
+    line.Add(key, bench::Median(times));
+  }
   line.Emit();
   DestroyWindow(form);
   return 0;

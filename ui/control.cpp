@@ -8,12 +8,6 @@
 #include "ui/top_level.h"
 
 namespace ui {
-namespace {
-
-constexpr wchar_t kControlProperty[] = L"Tarvello.Control";
-constexpr UINT_PTR kSubclassId = 1;
-
-}  // namespace
 
 ShiftState KeyboardShiftState() {
   ShiftState state = 0;
@@ -149,8 +143,15 @@ void WinControl::Destroy() {
   DestroyWindow(hwnd);
 }
 
+// Each window of an element, its own or a stock one, holds the element in
+// GWLP_USERDATA, the slot every window keeps for the program, and is known
+// as ours by its procedure: both are read without asking the system's
+// server, which a window property costs on every message under Wine.
 WinControl* WinControl::FromHandle(HWND hwnd) {
-  return hwnd ? static_cast<WinControl*>(GetPropW(hwnd, kControlProperty)) : nullptr;
+  if (!hwnd) return nullptr;
+  auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+  if (procedure != &WinControl::OwnWindowProc && procedure != &WinControl::StockWindowProc) return nullptr;
+  return reinterpret_cast<WinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
 RECT WinControl::AlignRect() const {
@@ -236,8 +237,9 @@ void WinControl::CreateStockWindow(const wchar_t* class_name, DWORD style, DWORD
   if (!hwnd) ThrowLastError(L"Cannot create " + Name());
   hwnd_ = hwnd;
   stock_ = true;
-  SetPropW(hwnd, kControlProperty, this);
-  SetWindowSubclass(hwnd, &WinControl::StockSubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  stock_proc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WinControl::StockWindowProc)));
   Adopt(hwnd);
 }
 
@@ -253,15 +255,18 @@ LRESULT CALLBACK WinControl::OwnWindowProc(HWND hwnd, UINT message, WPARAM wpara
     self = static_cast<WinControl*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    SetPropW(hwnd, kControlProperty, self);
   }
   if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
   return self->Dispatch(message, wparam, lparam);
 }
 
-LRESULT CALLBACK WinControl::StockSubclassProc(HWND, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                                               DWORD_PTR data) {
-  return reinterpret_cast<WinControl*>(data)->Dispatch(message, wparam, lparam);
+LRESULT CALLBACK WinControl::StockWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (auto* self = reinterpret_cast<WinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
+    return self->Dispatch(message, wparam, lparam);
+  }
+  // Let go of while another procedure had been put in front of ours: the class's own handles it.
+  return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, message, wparam,
+                         lparam);
 }
 
 // The boundary between the platform and the program: nothing thrown by a
@@ -292,17 +297,17 @@ LRESULT WinControl::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void WinControl::Detach() {
   if (!hwnd_) return;
-  RemovePropW(hwnd_, kControlProperty);
-  if (stock_) {
-    RemoveWindowSubclass(hwnd_, &WinControl::StockSubclassProc, kSubclassId);
-  } else {
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  // The stock window gets its own procedure back, unless another has been put in front of ours since.
+  if (stock_ && GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&WinControl::StockWindowProc)) {
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(stock_proc_));
   }
   hwnd_ = nullptr;
 }
 
 LRESULT WinControl::DefaultHandling(UINT message, WPARAM wparam, LPARAM lparam) {
-  return stock_ ? DefSubclassProc(hwnd_, message, wparam, lparam) : DefWindowProcW(hwnd_, message, wparam, lparam);
+  return stock_ ? CallWindowProcW(stock_proc_, hwnd_, message, wparam, lparam)
+                : DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
 LRESULT WinControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -187,8 +187,7 @@ class WinControl : public Control {
  private:
   friend class Control;
   static LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK StockSubclassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
-                                            UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK StockWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
   // Takes the new window into the sibling order and the parent's font.
   void Adopt(HWND hwnd);
@@ -200,6 +199,7 @@ class WinControl : public Control {
 
   HWND hwnd_ = nullptr;
   bool stock_ = false;
+  WNDPROC stock_proc_ = nullptr;  // a stock window's own procedure, which ours passes messages on to
   int tab_order_ = -1;
   std::vector<Control*> children_;
 };

@@ -196,9 +196,11 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_PRINTCLIENT: {
-      RECT client;
-      GetClientRect(Handle(), &client);
-      Paint(reinterpret_cast<HDC>(wparam), client);
+      // A themed child asks for what lies under it: only what its clipping lets through is drawn.
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      RECT update;
+      if (GetClipBox(dc, &update) == ERROR) GetClientRect(Handle(), &update);
+      Paint(dc, update);
       return 0;
     }
     case WM_LBUTTONDOWN:

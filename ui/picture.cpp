@@ -118,8 +118,11 @@ void Picture::Paint(HDC dc) {
   RECT target = DrawnRect();
   SIZE size{target.right - target.left, target.bottom - target.top};
   if (size.cx <= 0 || size.cy <= 0) return;
-  if (image_->DrawsStraight(size.cx, size.cy)) return image_->DrawStraight(dc, target);
-  if (!rendered_ || size.cx != rendered_size_.cx || size.cy != rendered_size_.cy) {
+  bool rendered_to_size = rendered_ && size.cx == rendered_size_.cx && size.cy == rendered_size_.cy;
+  // A rendering at the size drawn is only blitted; without one, a picture drawn
+  // straight from its pixels is stretched from them as it is drawn.
+  if (!rendered_to_size && image_->DrawsStraight(size.cx, size.cy)) return image_->DrawStraight(dc, target);
+  if (!rendered_to_size) {
     try {
       rendered_ = std::make_shared<const OwnedBitmap>(image_->Render(size.cx, size.cy));
       rendered_size_ = size;

@@ -275,9 +275,9 @@ class ResourceImagesService {
                 error = CurrentExceptionText();
               }
             }
-            // One drawn straight from its pixels needs no rendering. A rendering
-            // that fails is left to the element, which renders it itself and says why it cannot.
-            if (render && image && !image->DrawsStraight(job.size.cx, job.size.cy)) {
+            // Rendered once at the size it is drawn at, so that every paint only blits. A
+            // rendering that fails is left to the element, which renders it itself and says why it cannot.
+            if (render && image) {
               try {
                 rendered = std::make_shared<const OwnedBitmap>(image->Render(job.size.cx, job.size.cy));
               } catch (...) {

@@ -28,9 +28,8 @@ class ResourceImages {
   struct Found {
     std::shared_ptr<const Image> image;  // null while it is being decoded, or when it cannot be
     // The worker's rendering at the size asked for, shared by everyone who
-    // holds it; null when none was asked at that size, when it is drawn
-    // straight from the pixels, or when no one holds it any longer (the
-    // caller renders it itself then).
+    // holds it; null when none was asked at that size, or when no one holds
+    // it any longer (the caller renders it itself then).
     std::shared_ptr<const OwnedBitmap> rendered;
     bool failed = false;  // it cannot be decoded: asking again gives nothing either
   };

@@ -40,3 +40,22 @@ figure() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# paired A B KEY [KEY_B]: the median over the runs of A's i-th figure over B's
+# i-th (the programs having run in turn, A B A B ...).
+paired() {
+  awk -v a="$1" -v b="$2" -v key="$3" -v key_b="${4:-$3}" '
+    function value(want,   i, pair) {
+      for (i = 2; i <= NF; i++) { split($i, pair, "="); if (pair[1] == want) return pair[2] + 0 }
+      return ""
+    }
+    $1 == "program=" a { x[na++] = value(key) }
+    $1 == "program=" b { y[nb++] = value(key_b) }
+    END {
+      n = 0
+      for (i = 0; i < na && i < nb; i++) if (x[i] != "" && y[i] > 0) r[n++] = x[i] / y[i]
+      if (n == 0) { print "-"; exit }
+      for (i = 1; i < n; i++) { v = r[i]; for (j = i - 1; j >= 0 && r[j] > v; j--) r[j + 1] = r[j]; r[j + 1] = v }
+      printf "%.3f", (n % 2) ? r[(n - 1) / 2] : (r[n / 2 - 1] + r[n / 2]) / 2
+    }' "$results"
+}
