@@ -6,11 +6,15 @@
 // patches last changed: from then on the screen showed what the program shows
 // once settled. The program is then asked to close (and ended if it does not).
 //
-//   first_frame.exe NAME PROGRAM [ARGUMENT]
+//   first_frame.exe NAME PROGRAM [SHOT.bmp]
 //
-// Prints "program=NAME first_frame_ms=... cpu_ms=... peak_ws_mb=... changes=...":
-// the time from just before the process was created, and the program's CPU
-// time and peak working set read when that last change was seen.
+// Prints "program=NAME first_frame_ms=... cpu_ms=... peak_ws_mb=... changes=...
+// first_complete=0|1": the time from just before the process was created,
+// the program's CPU time and peak working set read when that last change was
+// seen, how many times the patches changed, and whether the first frame that
+// appeared was already the complete one (it changed once). With SHOT.bmp,
+// the whole screen is saved the moment the program's window first appears,
+// and once settled as SHOT.bmp.settled.bmp.
 #include <windows.h>
 #include <psapi.h>
 
@@ -89,6 +93,42 @@ class ScreenPatches {
   uint32_t* pixels_ = nullptr;
 };
 
+// The whole screen as a 24-bit bitmap file.
+void SaveScreen(const wchar_t* path) {
+  int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  int stride = (width * 3 + 3) & ~3;
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biSizeImage = static_cast<DWORD>(stride) * height;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = file.bfOffBits + header.biSizeImage;
+  HANDLE out = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(out, &file, sizeof file, &written, nullptr);
+    WriteFile(out, &header, sizeof header, &written, nullptr);
+    WriteFile(out, bits, header.biSizeImage, &written, nullptr);
+    CloseHandle(out);
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+}
+
 BOOL CALLBACK CloseWindowOf(HWND hwnd, LPARAM process_id) {
   DWORD owner = 0;
   GetWindowThreadProcessId(hwnd, &owner);
@@ -103,7 +143,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::string name;
   for (const wchar_t* c = __wargv[1]; *c; ++c) name += static_cast<char>(*c);
   std::wstring command = L"\"" + std::wstring(__wargv[2]) + L"\"";
-  if (__argc > 3) command += L" " + std::wstring(__wargv[3]);
+  const wchar_t* shot = __argc > 3 ? __wargv[3] : nullptr;
 
   ScreenPatches patches;
   uint64_t before = patches.Read();
@@ -125,6 +165,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     uint64_t now = patches.Read();
     double at = bench::NowMs() - start;
     if (now != shown) {
+      if (changes == 0 && shot) SaveScreen(shot);
       shown = now;
       ++changes;
       last.at_ms = at;
@@ -146,11 +187,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
   }
 
+  if (shot) SaveScreen((std::wstring(shot) + L".settled.bmp").c_str());
   bench::ResultLine line(name.c_str());
   line.Add("first_frame_ms", last.at_ms);
   line.Add("cpu_ms", last.cpu_ms);
   line.Add("peak_ws_mb", last.peak_ws_mb);
   line.Add("changes", static_cast<long long>(changes));
+  line.Add("first_complete", static_cast<long long>(changes == 1));
   line.Emit();
 
   // Closed as a person would close it; ended if it will not go.
