@@ -67,15 +67,13 @@ FileListBox::~FileListBox() {
     read.cancelled = true;
     read.items = {};
   });
-  line_.Close();
   SetReading(false);
 }
 
 // Read once; a read that fails is reported and leaves the list unread, so the
 // next showing tries again rather than passing a partial list off as whole.
 void FileListBox::StartReading() {
-  if (!line_.IsOpen()) line_.Open([this] { Deliver(); });
-  if (!mailbox_.Started()) mailbox_.Start(line_.Sender(), &FileListBox::Read);
+  if (!mailbox_.Started()) mailbox_.Start([this] { Deliver(); }, &FileListBox::Read);
   std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
   mailbox_.With([&](ReadState& read) {
     read.directory = directory_;
@@ -180,7 +178,6 @@ void FileListBox::Read(WorkerMailbox<ReadState>::Worker& worker) {
 }
 
 void FileListBox::Deliver() {
-  mailbox_.Woken();
   std::vector<Entry> items;
   std::wstring error;
   bool finished = mailbox_.With([&](ReadState& read) {

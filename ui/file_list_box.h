@@ -12,7 +12,6 @@
 #include "ui/control.h"
 #include "ui/handles.h"
 #include "ui/resource_images.h"
-#include "ui/wake_up_line.h"
 #include "ui/worker_mailbox.h"
 
 namespace ui {
@@ -92,8 +91,6 @@ class FileListBox : public WinControl {
   std::vector<Entry> items_;
   bool loaded_ = false;
   bool reading_ = false;
-  // UI thread only; the line before the mailbox, so that the worker is stopped first.
-  WakeUpLine line_;
   WorkerMailbox<ReadState> mailbox_;
   std::wstring program_glyph_;
   std::wstring file_glyph_;

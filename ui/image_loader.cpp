@@ -14,13 +14,11 @@ ImageLoader::~ImageLoader() {
     ++decoding.generation;
     decoding.image.reset();
   });
-  line_.Close();
   if (pending_) Application::Get().EndWork();
 }
 
 void ImageLoader::Load(const std::wstring& path, SIZE keep, Done done) {
-  if (!line_.IsOpen()) line_.Open([this] { Deliver(); });
-  if (!mailbox_.Started()) mailbox_.Start(line_.Sender(), &ImageLoader::Decode);
+  if (!mailbox_.Started()) mailbox_.Start([this] { Deliver(); }, &ImageLoader::Decode);
   generation_ = mailbox_.With([&](LoadState& decoding) {
     decoding.path = path;
     decoding.keep = keep;
@@ -75,7 +73,6 @@ bool ImageLoader::Decoding() const {
 }
 
 void ImageLoader::Deliver() {
-  mailbox_.Woken();
   std::shared_ptr<const Image> image;
   std::wstring error;
   bool current = mailbox_.With([&](LoadState& decoding) {

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "ui/image.h"
-#include "ui/wake_up_line.h"
 #include "ui/win.h"
 #include "ui/worker_mailbox.h"
 
@@ -23,7 +22,7 @@ class ImageLoader {
 
   ImageLoader() = default;
   // Cancels the decoding under way and waits for the worker no longer than
-  // WorkerThread's bound; a result not yet delivered is freed.
+  // its bound; a result not yet delivered is freed.
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
@@ -56,8 +55,6 @@ class ImageLoader {
   static void Decode(WorkerMailbox<LoadState>::Worker& worker);
   void Deliver();
 
-  // UI thread only; the line before the mailbox, so that the worker is stopped first.
-  WakeUpLine line_;
   WorkerMailbox<LoadState> mailbox_;
   Done done_;
   unsigned generation_ = 0;
