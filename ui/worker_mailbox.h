@@ -234,4 +234,94 @@ class WorkerMailbox {
   wake_up_line::Id line_ = 0;
 };
 
+// One request at a time on a worker of its own: a later request supersedes
+// an earlier one (its work is told it is cancelled), and only the latest's
+// result reaches the owner, on the owner's thread. The work is a plain
+// function, so it holds nothing of its owner's.
+template <class Request, class Result>
+class LatestRequest {
+ public:
+  // On the worker; cancelled() turns true once the request is superseded or the owner stops.
+  using Work = Result (*)(const Request& request, const std::function<bool()>& cancelled);
+  using Done = std::function<void(Result result)>;
+
+  explicit LatestRequest(Work work) : work_(work) {}
+  // Cancels the work under way and waits for the worker no longer than its
+  // bound; a result not yet delivered is freed.
+  ~LatestRequest() {
+    mailbox_.Stop([](Shared& shared) {
+      ++shared.generation;
+      shared.result = Result{};
+    });
+  }
+
+  // Starts work on the request; done runs on this thread with its result, unless a later Ask comes first.
+  void Ask(Request request, Done done) {
+    if (!mailbox_.Started()) {
+      mailbox_.Start([this] { Deliver(); }, [work = work_](typename Mailbox::Worker& worker) { Serve(worker, work); });
+    }
+    asked_ = mailbox_.With([&](Shared& shared) {
+      shared.request = std::move(request);
+      shared.requested = true;
+      return ++shared.generation;  // cancels whatever the worker is at now
+    });
+    done_ = std::move(done);
+  }
+  // Asked, and the result not delivered yet.
+  bool Pending() const { return static_cast<bool>(done_); }
+  // The worker is at a request now.
+  bool Busy() const {
+    return mailbox_.Started() && mailbox_.Read([](const Shared& shared) { return shared.busy; });
+  }
+
+ private:
+  struct Shared {
+    Request request{};  // until the worker takes it
+    bool requested = false;
+    bool busy = false;
+    std::atomic<unsigned> generation{0};  // the latest request's; read by the work outside the lock
+    // The result of the latest request, until it is taken.
+    bool finished = false;
+    unsigned finished_generation = 0;
+    Result result{};
+  };
+  using Mailbox = WorkerMailbox<Shared>;
+
+  static void Serve(typename Mailbox::Worker& worker, Work work) {
+    Shared& shared = worker.state();
+    while (worker.WaitForWork([](const Shared& state) { return state.requested; })) {
+      Request request = std::move(shared.request);
+      unsigned generation = shared.generation;
+      shared.requested = false;
+      shared.busy = true;
+      Result result{};
+      worker.Unlocked([&] { result = work(request, [&] { return shared.generation != generation; }); });
+      shared.busy = false;
+      if (shared.generation != generation) continue;  // superseded, or the owner is gone
+      shared.finished = true;
+      shared.finished_generation = generation;
+      shared.result = std::move(result);
+      worker.Ready();
+    }
+  }
+
+  void Deliver() {
+    Result result{};
+    bool latest = mailbox_.With([&](Shared& shared) {
+      if (!shared.finished) return false;
+      shared.finished = false;
+      result = std::move(shared.result);
+      return shared.finished_generation == asked_;
+    });
+    if (!latest || !done_) return;
+    Done done = std::exchange(done_, nullptr);  // done may ask again
+    done(std::move(result));
+  }
+
+  Work work_;
+  Mailbox mailbox_;
+  unsigned asked_ = 0;
+  Done done_;
+};
+
 }  // namespace ui

@@ -174,3 +174,29 @@ TEST_CASE("stopping the mailbox: no wake-up after it, the work not started dropp
     CHECK(Eventually([&] { return watch.expired(); }));
   }
 }
+
+namespace {
+
+// Squares the number; a negative one keeps the worker busy until it is cancelled.
+int Square(const int& number, const std::function<bool()>& cancelled) {
+  while (number < 0 && !cancelled()) std::this_thread::sleep_for(1ms);
+  return number * number;
+}
+
+}  // namespace
+
+TEST_CASE("the latest request: a later one cancels the earlier's work, and only its result reaches the owner") {
+  lines.sent = 0;
+  std::vector<int> delivered;
+  ui::LatestRequest<int, int> squares(&Square);
+  squares.Ask(-1, [&](int result) { delivered.push_back(result); });
+  REQUIRE(Eventually([&] { return squares.Busy(); }));
+  squares.Ask(3, [&](int result) { delivered.push_back(result); });
+  CHECK(squares.Pending());
+  REQUIRE(Eventually([&] { return lines.sent == 1 && !squares.Busy(); }));
+  lines.Deliver();
+  CHECK(delivered == std::vector<int>{9});
+  CHECK_FALSE(squares.Pending());
+  lines.Deliver();  // nothing more is ready
+  CHECK(delivered.size() == 1);
+}
