@@ -4,7 +4,7 @@
 #include "desktop/form_builder.h"
 #include "ui/application.h"
 #include "ui/resource_images.h"
-#include "ui/worker_thread.h"
+#include "ui/worker_mailbox.h"
 
 namespace app {
 
@@ -43,7 +43,7 @@ void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown) {
 
 int EndProgram(int exit_code) {
   // ExitProcess stops every other thread before anything of the process is torn down.
-  if (ui::WorkerThread::AnyLeftRunning()) ExitProcess(static_cast<UINT>(exit_code));
+  if (ui::any_worker_left_running) ExitProcess(static_cast<UINT>(exit_code));
   return exit_code;
 }
 

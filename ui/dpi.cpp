@@ -23,20 +23,21 @@ GetDpiForWindowFunction GetDpiForWindowEntry() {
 }
 
 struct FaceEntry {
+  std::wstring face;
   bool raster = false;
   bool fixed_pitch = false;
+  bool swiss = false;
   int height = 0;  // character height of a raster size
 };
 
 int CALLBACK AddFaceEntry(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD type, LPARAM data) {
-  FaceEntry entry;
-  entry.raster = (type & RASTER_FONTTYPE) != 0;
-  entry.fixed_pitch = (font->lfPitchAndFamily & 3) == FIXED_PITCH;
-  entry.height = metric->tmHeight - metric->tmInternalLeading;
-  reinterpret_cast<std::vector<FaceEntry>*>(data)->push_back(entry);
+  reinterpret_cast<std::vector<FaceEntry>*>(data)->push_back(
+      {font->lfFaceName, (type & RASTER_FONTTYPE) != 0, (font->lfPitchAndFamily & 3) == FIXED_PITCH,
+       (font->lfPitchAndFamily & 0xF0) == FF_SWISS, metric->tmHeight - metric->tmInternalLeading});
   return 1;
 }
 
+// The sizes of a face installed in the character set; with no face, one entry a face.
 std::vector<FaceEntry> EnumerateFace(const std::wstring& face, BYTE charset) {
   std::vector<FaceEntry> entries;
   WindowDc screen;
@@ -86,29 +87,15 @@ FaceKind KindOfMissing(const std::wstring& face) {
   return FaceKind::Unknown;
 }
 
-struct ScalableFaces {
-  FaceKind kind;
-  std::vector<std::wstring> found;
-};
-
-int CALLBACK AddScalableFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM data) {
-  auto& faces = *reinterpret_cast<ScalableFaces*>(data);
-  if ((type & RASTER_FONTTYPE) || font->lfFaceName[0] == L'@') return 1;  // '@': a vertical face
-  bool fixed_pitch = (font->lfPitchAndFamily & 3) == FIXED_PITCH;
-  bool swiss = (font->lfPitchAndFamily & 0xF0) == FF_SWISS;
-  if (faces.kind == FaceKind::FixedPitch ? fixed_pitch : (!fixed_pitch && swiss)) faces.found.push_back(font->lfFaceName);
-  return 1;
-}
-
 // Any scalable face of the kind installed in the character set, the same one every time.
 std::wstring AnyScalable(FaceKind kind, BYTE charset) {
-  ScalableFaces faces{kind, {}};
-  WindowDc screen;
-  LOGFONTW wanted{};
-  wanted.lfCharSet = charset;
-  EnumFontFamiliesExW(screen.Get(), &wanted, &AddScalableFace, reinterpret_cast<LPARAM>(&faces), 0);
-  if (faces.found.empty()) return {};
-  return *std::min_element(faces.found.begin(), faces.found.end());
+  std::wstring chosen;
+  for (const FaceEntry& entry : EnumerateFace(L"", charset)) {
+    bool of_kind = kind == FaceKind::FixedPitch ? entry.fixed_pitch : (!entry.fixed_pitch && entry.swiss);
+    bool vertical = entry.face.starts_with(L'@');
+    if (of_kind && !entry.raster && !vertical && (chosen.empty() || entry.face < chosen)) chosen = entry.face;
+  }
+  return chosen;
 }
 
 // A scalable face of the kind: one of the usual ones where installed, else any there is.

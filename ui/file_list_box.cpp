@@ -62,26 +62,13 @@ void FileListBox::OnShowing() {
   if (!loaded_ && !reading_) StartReading();
 }
 
-FileListBox::~FileListBox() {
-  mailbox_.Stop([](ReadState& read) {
-    read.cancelled = true;
-    read.items = {};
-  });
-  line_.Close();
-  SetReading(false);
-}
+FileListBox::~FileListBox() { SetReading(false); }
 
 // Read once; a read that fails is reported and leaves the list unread, so the
 // next showing tries again rather than passing a partial list off as whole.
 void FileListBox::StartReading() {
-  if (!line_.IsOpen()) line_.Open([this] { Deliver(); });
-  if (!mailbox_.Started()) mailbox_.Start(line_.Sender(), &FileListBox::Read);
   std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
-  mailbox_.With([&](ReadState& read) {
-    read.directory = directory_;
-    read.pattern = std::move(pattern);
-    read.requested = true;
-  });
+  reader_.Ask(Folder{directory_, std::move(pattern)}, [this](Listing listing) { Deliver(std::move(listing)); });
   SetReading(true);
 }
 
@@ -90,7 +77,7 @@ namespace {
 // The names of a directory's files, sorted as the user's language orders
 // names, ignoring letter case; a failure is thrown as the system's reason.
 std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const std::wstring& pattern,
-                                          const std::atomic<bool>& cancelled) {
+                                          const std::function<bool()>& cancelled) {
   const std::wstring failure = L"Cannot list the files of " + directory;
   std::vector<FileListBox::Entry> items;
   WIN32_FIND_DATAW found;
@@ -105,7 +92,7 @@ std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const s
   constexpr DWORD kNeverListed =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
   do {
-    if (cancelled) return {};
+    if (cancelled()) return {};
     if (found.dwFileAttributes & kNeverListed) continue;
     std::wstring name = found.cFileName;
     bool program = IsProgramFileName(AsUtf16(name));
@@ -122,7 +109,7 @@ std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const s
   keys.reserve(items.size() * 32);
   std::vector<char> buffer(1024);
   for (size_t i = 0; i < items.size(); ++i) {
-    if (cancelled) return {};
+    if (cancelled()) return {};
     const std::wstring& name = items[i].name;
     auto make = [&](char* out, size_t room) {
       return LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.c_str(),
@@ -155,45 +142,21 @@ std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const s
 
 }  // namespace
 
-void FileListBox::Read(WorkerMailbox<ReadState>::Worker& worker) {
-  ReadState& read = worker.state();
-  while (worker.WaitForWork([](const ReadState& state) { return state.requested; })) {
-    std::wstring directory = std::move(read.directory);
-    std::wstring pattern = std::move(read.pattern);
-    read.requested = false;
-    std::vector<Entry> items;
-    std::wstring error;
-    worker.Unlocked([&] {
-      try {
-        items = ListFiles(directory, pattern, read.cancelled);
-      } catch (...) {
-        items = {};
-        error = CurrentExceptionText();
-      }
-    });
-    if (read.cancelled) continue;  // the list is going
-    read.finished = true;
-    read.items = std::move(items);
-    read.error = std::move(error);
-    worker.Ready();
+FileListBox::Listing FileListBox::Read(const Folder& folder, const std::function<bool()>& cancelled) {
+  Listing listing;
+  try {
+    listing.items = ListFiles(folder.directory, folder.pattern, cancelled);
+  } catch (...) {
+    listing.items = {};
+    listing.error = CurrentExceptionText();
   }
+  return listing;
 }
 
-void FileListBox::Deliver() {
-  mailbox_.Woken();
-  std::vector<Entry> items;
-  std::wstring error;
-  bool finished = mailbox_.With([&](ReadState& read) {
-    if (!read.finished) return false;
-    read.finished = false;
-    items = std::move(read.items);
-    error = std::move(read.error);
-    return true;
-  });
-  if (!finished || !reading_) return;
+void FileListBox::Deliver(Listing listing) {
   SetReading(false);
-  if (!error.empty()) throw Error(error);  // to the error box; the next showing reads again
-  items_ = std::move(items);
+  if (!listing.error.empty()) throw Error(listing.error);  // to the error box; the next showing reads again
+  items_ = std::move(listing.items);
   loaded_ = true;
   // The rows come all at once.
   SendMessageW(Handle(), LB_SETCOUNT, items_.size(), 0);

@@ -4,7 +4,7 @@
 // read and sorted on a worker, so a folder of any size never stops the desktop.
 #pragma once
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +12,6 @@
 #include "ui/control.h"
 #include "ui/handles.h"
 #include "ui/resource_images.h"
-#include "ui/wake_up_line.h"
 #include "ui/worker_mailbox.h"
 
 namespace ui {
@@ -65,21 +64,17 @@ class FileListBox : public WinControl {
   void Rescale() override;
 
  private:
-  // What the worker shares with the list.
-  struct ReadState {
-    // The request the worker has not taken yet.
+  struct Folder {
     std::wstring directory;
     std::wstring pattern;
-    bool requested = false;
-    std::atomic<bool> cancelled{false};  // looked at while listing, outside the lock
-    // The result, until it is taken.
-    bool finished = false;
-    std::vector<Entry> items;
-    std::wstring error;  // empty: read whole
   };
-  static void Read(WorkerMailbox<ReadState>::Worker& worker);
+  struct Listing {
+    std::vector<Entry> items;  // sorted
+    std::wstring error;        // empty: read whole
+  };
+  static Listing Read(const Folder& folder, const std::function<bool()>& cancelled);
   void StartReading();
-  void Deliver();
+  void Deliver(Listing listing);
   void SetReading(bool reading);
   // Typing a name's first letters selects it: letters typed within a second
   // of each other make one search, as in the platform's own lists.
@@ -92,9 +87,7 @@ class FileListBox : public WinControl {
   std::vector<Entry> items_;
   bool loaded_ = false;
   bool reading_ = false;
-  // UI thread only; the line before the mailbox, so that the worker is stopped first.
-  WakeUpLine line_;
-  WorkerMailbox<ReadState> mailbox_;
+  LatestRequest<Folder, Listing> reader_{&FileListBox::Read};
   std::wstring program_glyph_;
   std::wstring file_glyph_;
   int item_height_ = 0;  // at 96 dpi, from CreateArgs

@@ -244,11 +244,6 @@ void Form::ClickMenuItem(UINT id) {
   if (MenuItem* item = FindMenuItem(id)) item->Click();
 }
 
-Form* Form::FromChild(HWND hwnd) {
-  if (!hwnd) return nullptr;
-  return dynamic_cast<Form*>(FromHandle(GetAncestor(hwnd, GA_ROOT)));
-}
-
 std::vector<WinControl*> Form::TabStops() const {
   std::vector<WinControl*> stops;
   CollectTabStops(*this, stops);

@@ -71,7 +71,6 @@ class Form : public WinControl, public TopLevel {
   MenuItem* FindMenuItem(UINT id) const;
   void ClickMenuItem(UINT id);
 
-  static Form* FromChild(HWND hwnd);
   // Moves the focus to the next (or, with Shift, the previous) control in tab order.
   bool HandleTabKey(HWND focus);
   // The windows of the form that take part in the tab order, in that order.

@@ -8,88 +8,30 @@
 namespace ui {
 
 ImageLoader::~ImageLoader() {
-  // The worker stops at its next strip; one inside a decoder's creation
-  // (which decodes the whole picture under Wine) finishes alone.
-  mailbox_.Stop([](LoadState& decoding) {
-    ++decoding.generation;
-    decoding.image.reset();
-  });
-  line_.Close();
-  if (pending_) Application::Get().EndWork();
+  if (Pending()) Application::Get().EndWork();
 }
 
 void ImageLoader::Load(const std::wstring& path, SIZE keep, Done done) {
-  if (!line_.IsOpen()) line_.Open([this] { Deliver(); });
-  if (!mailbox_.Started()) mailbox_.Start(line_.Sender(), &ImageLoader::Decode);
-  generation_ = mailbox_.With([&](LoadState& decoding) {
-    decoding.path = path;
-    decoding.keep = keep;
-    decoding.requested = true;
-    return ++decoding.generation;  // cancels whatever the worker is decoding now
+  bool pending = Pending();
+  decoding_.Ask(File{path, keep}, [done = std::move(done)](Decoded decoded) {
+    Application::Get().EndWork();
+    done(std::move(decoded.image), decoded.error);
   });
-  done_ = std::move(done);
-  if (!pending_) {
-    pending_ = true;
-    Application::Get().BeginWork();
-  }
+  if (!pending) Application::Get().BeginWork();
 }
 
-void ImageLoader::Decode(WorkerMailbox<LoadState>::Worker& worker) {
-  // COM of its own: nothing made on the UI thread is used here.
+ImageLoader::Decoded ImageLoader::Decode(const File& file, const std::function<bool()>& cancelled) {
+  Decoded decoded;
+  // COM and a factory of its own: nothing made on the UI thread is used here.
   HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  {
-    ComPtr<IWICImagingFactory> factory;
-    LoadState& decoding = worker.state();
-    while (worker.WaitForWork([](const LoadState& state) { return state.requested; })) {
-      std::wstring path = std::move(decoding.path);
-      SIZE keep = decoding.keep;
-      unsigned generation = decoding.generation;
-      decoding.requested = false;
-      decoding.busy = true;
-      std::shared_ptr<const Image> image;
-      std::wstring error;
-      worker.Unlocked([&] {
-        auto cancelled = [&] { return decoding.generation != generation; };
-        try {
-          ThrowIfFailed(com, L"Cannot start COM for decoding pictures");
-          if (!factory) factory = NewImagingFactory();
-          image = Image::FromFile(path, keep, *factory.Get(), cancelled);
-        } catch (...) {
-          error = CurrentExceptionText();
-        }
-      });
-      decoding.busy = false;
-      if (decoding.generation != generation) continue;  // superseded, or the loader is gone
-      decoding.finished = true;
-      decoding.finished_generation = generation;
-      decoding.image = std::move(image);
-      decoding.error = std::move(error);
-      worker.Ready();
-    }
+  try {
+    ThrowIfFailed(com, L"Cannot start COM for decoding pictures");
+    decoded.image = Image::FromFile(file.path, file.keep, *NewImagingFactory().Get(), cancelled);
+  } catch (...) {
+    decoded.error = CurrentExceptionText();
   }
   if (SUCCEEDED(com)) CoUninitialize();
-}
-
-bool ImageLoader::Decoding() const {
-  return mailbox_.Started() && mailbox_.Read([](const LoadState& decoding) { return decoding.busy; });
-}
-
-void ImageLoader::Deliver() {
-  mailbox_.Woken();
-  std::shared_ptr<const Image> image;
-  std::wstring error;
-  bool current = mailbox_.With([&](LoadState& decoding) {
-    if (!decoding.finished) return false;
-    decoding.finished = false;
-    image = std::move(decoding.image);
-    error = std::move(decoding.error);
-    return decoding.finished_generation == generation_;
-  });
-  if (!pending_ || !current) return;  // superseded by a later Load
-  pending_ = false;
-  Application::Get().EndWork();
-  Done done = done_;  // the handler may start another Load
-  done(std::move(image), error);
+  return decoded;
 }
 
 }  // namespace ui

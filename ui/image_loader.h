@@ -1,16 +1,13 @@
 // Decodes picture files on a worker thread of its own, so the desktop keeps
-// answering while a large picture is read; the result waits in the worker's
-// mailbox until the UI thread takes it. A later request supersedes an earlier
-// one.
+// answering while a large picture is read. A later request supersedes an
+// earlier one.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "ui/image.h"
-#include "ui/wake_up_line.h"
 #include "ui/win.h"
 #include "ui/worker_mailbox.h"
 
@@ -23,7 +20,8 @@ class ImageLoader {
 
   ImageLoader() = default;
   // Cancels the decoding under way and waits for the worker no longer than
-  // WorkerThread's bound; a result not yet delivered is freed.
+  // its bound: one inside a decoder's creation (which decodes the whole
+  // picture under Wine) finishes alone.
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
@@ -32,36 +30,22 @@ class ImageLoader {
   // this (the UI) thread when it is finished, unless a later Load came first.
   void Load(const std::wstring& path, SIZE keep, Done done);
   // A request whose result has not been delivered yet.
-  bool Pending() const { return pending_; }
+  bool Pending() const { return decoding_.Pending(); }
   // The worker is reading or decoding a picture now.
-  bool Decoding() const;
+  bool Decoding() const { return decoding_.Busy(); }
 
  private:
-  // What the worker shares with the loader.
-  struct LoadState {
-    // The request the worker has not taken yet.
+  struct File {
     std::wstring path;
     SIZE keep{};
-    bool requested = false;
-    bool busy = false;  // the worker is at it
-    // The latest request; read by the worker while it decodes, outside the
-    // lock, so that a newer one (or stopping) cancels it at once.
-    std::atomic<unsigned> generation{0};
-    // The result of the latest request, until it is taken.
-    bool finished = false;
-    unsigned finished_generation = 0;
+  };
+  struct Decoded {
     std::shared_ptr<const Image> image;
     std::wstring error;
   };
-  static void Decode(WorkerMailbox<LoadState>::Worker& worker);
-  void Deliver();
+  static Decoded Decode(const File& file, const std::function<bool()>& cancelled);
 
-  // UI thread only; the line before the mailbox, so that the worker is stopped first.
-  WakeUpLine line_;
-  WorkerMailbox<LoadState> mailbox_;
-  Done done_;
-  unsigned generation_ = 0;
-  bool pending_ = false;
+  LatestRequest<File, Decoded> decoding_{&ImageLoader::Decode};
 };
 
 }  // namespace ui

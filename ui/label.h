@@ -20,9 +20,6 @@ class Label : public GraphicControl {
   using GraphicControl::GraphicControl;
   void Create(WinControl& parent, const CreateArgs& args);
 
-  const std::wstring& Caption() const { return text_; }
-  COLORREF TextColor() const { return color_; }
-
   void Paint(HDC dc) override;
 
  protected:

@@ -30,7 +30,6 @@ class Panel : public WinControl {
 
   RECT AlignRect() const override;
   int BevelWidth() const { return bevel_ == Bevel::Raised ? 1 : 0; }
-  COLORREF Color() const { return color_; }
 
   // A left click on the panel's own surface, not on an element drawn on it.
   NotifyEvent onClick;

@@ -46,7 +46,6 @@ class Picture : public GraphicControl {
   // The picture shown; a built-in one still being decoded counts as none yet.
   const Image* GetImage() const { return Current().get(); }
   const std::shared_ptr<const Image>& SharedImage() const { return Current(); }
-  Fit GetFit() const { return fit_; }
 
   // Where the picture is drawn, in the parent's coordinates (empty without a picture).
   RECT DrawnRect() const;

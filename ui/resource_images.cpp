@@ -9,7 +9,6 @@
 
 #include "ui/application.h"
 #include "ui/error.h"
-#include "ui/wake_up_line.h"
 #include "ui/worker_mailbox.h"
 
 namespace ui {
@@ -185,15 +184,13 @@ class ResourceImagesService {
   // the first picture is on its way (Listen), so that the program's first
   // window, which starts the display driver, is made while the picture decodes.
   ResourceImagesService() {
-    line_.Open([this] { LookAgain(); }, true);
-    mailbox_.Start(line_.Sender(), &ResourceImagesService::Work);
+    mailbox_.Start([this] { LookAgain(); }, &ResourceImagesService::Work, WorkerMailbox<Pictures>::Listening::Later);
     PictureWaiters::current = &waiters_;
   }
 
   ~ResourceImagesService() {
     PictureWaiters::current = nullptr;
     mailbox_.Stop([](Pictures& pictures) { pictures.jobs.clear(); });
-    line_.Close();
   }
 
   void Request(const std::wstring& name, SIZE size) {
@@ -205,7 +202,7 @@ class ResourceImagesService {
   }
 
   ResourceImages::Found Take(const std::wstring& name, SIZE size, HWND repaint) {
-    line_.Listen();
+    mailbox_.Listen();
     ResourceImages::Found found;
     std::wstring error;
     mailbox_.With([&](Pictures& pictures) {
@@ -240,7 +237,7 @@ class ResourceImagesService {
   }
 
   void Wait(ResourceImages::Waiter& waiter, unsigned timeout_ms) {
-    line_.Listen();
+    mailbox_.Listen();
     waiters_.Add(waiter, timeout_ms, [this](const std::vector<std::wstring>& names) { return AllReady(names); });
   }
 
@@ -312,7 +309,6 @@ class ResourceImagesService {
   // The pictures' state, read afresh: windows that asked for ready ones are
   // repainted, waiters whose pictures are all ready go on.
   void LookAgain() {
-    mailbox_.Woken();
     std::vector<HWND> repaint;
     mailbox_.With([&](Pictures& pictures) {
       for (auto& [name, entry] : pictures.entries) {
@@ -340,7 +336,6 @@ class ResourceImagesService {
     return TRUE;
   }
 
-  WakeUpLine line_;
   WorkerMailbox<Pictures> mailbox_;
   PictureWaiters waiters_;
 };

@@ -48,7 +48,7 @@ class ResourceImages {
   // True when nothing is being decoded or rendered and every window that
   // asked too early has been repainted.
   static bool Idle();
-  // Stops the worker (waiting no longer than WorkerThread's bound) and forgets
+  // Stops the worker (waiting no longer than its bound) and forgets
   // every picture for good: nothing starts it again, and what asks later gets
   // nothing. Elements keep the pictures they hold. Waiters wait no more.
   static void Shutdown();

@@ -21,8 +21,8 @@ int ShellIconFetcher::Items::NextIndex() {
   return next < items.size() ? static_cast<int>(next) : -1;
 }
 
-ShellIconFetcher::ShellIconFetcher(HWND window, UINT message) {
-  mailbox_.Start([window, message] { return PostMessageW(window, message, 0, 0) != FALSE; }, &ShellIconFetcher::Fetch);
+ShellIconFetcher::ShellIconFetcher(std::function<void()> found) {
+  mailbox_.Start(std::move(found), &ShellIconFetcher::Fetch);
 }
 
 ShellIconFetcher::~ShellIconFetcher() {
@@ -67,7 +67,6 @@ void ShellIconFetcher::Hurry(int index) {
 }
 
 std::vector<ShellIconFetcher::Found> ShellIconFetcher::Take() {
-  mailbox_.Woken();
   std::vector<Found> taken;
   mailbox_.With([&](Items& state) { taken.swap(state.found); });
   return taken;

@@ -1,10 +1,10 @@
 // Finds the system's icons for shell items on a thread of its own, so that a
 // folder of thousands of items lists at once and the window goes on answering;
-// results wait in the worker's mailbox, and a posted message (carrying nothing)
-// tells the window to take them.
+// results wait in the worker's mailbox until the owner takes them.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "ui/pidl.h"
@@ -21,12 +21,12 @@ class ShellIconFetcher {
     int icon;  // in the system's large image list
   };
 
-  // `message` is posted to `window` when results wait to be taken.
-  ShellIconFetcher(HWND window, UINT message);
+  // found runs on this (the UI) thread when results wait to be taken.
+  explicit ShellIconFetcher(std::function<void()> found);
   ShellIconFetcher(const ShellIconFetcher&) = delete;
   ShellIconFetcher& operator=(const ShellIconFetcher&) = delete;
-  // Cancels the work and waits for the thread no longer than WorkerThread's
-  // bound, even when the shell is slow to answer: nothing is posted once this returns.
+  // Cancels the work and waits for the thread no longer than its bound, even
+  // when the shell is slow to answer: found never runs once this returns.
   ~ShellIconFetcher();
 
   // Drops all earlier work and results: the icons of these items (absolute PIDLs, indexes by their place).
@@ -35,7 +35,7 @@ class ShellIconFetcher {
   void Restart(unsigned generation, int index, OwnedPidl item);
   // The item is on screen: it goes before the rest.
   void Hurry(int index);
-  // The icons found since the last Take; the message has been taken with them.
+  // The icons found since the last Take.
   std::vector<Found> Take();
   // Items whose icons are still to be found.
   size_t Remaining() const;

@@ -231,9 +231,6 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case shell_view::kOpenRoot:
       OpenRoot();
       return 0;
-    case shell_view::kIconsFound:
-      TakeIcons();
-      return 0;
     case shell_view::kRefreshView:
       if (list_) Refresh();
       return 0;

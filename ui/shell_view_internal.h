@@ -13,8 +13,6 @@ namespace ui::shell_view {
 constexpr UINT kActivateItem = WM_APP + 1;
 constexpr UINT kRefreshView = WM_APP + 3;
 constexpr UINT kOpenRoot = WM_APP + 4;
-// The icon worker has results waiting.
-constexpr UINT kIconsFound = WM_APP + 5;
 
 inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
 

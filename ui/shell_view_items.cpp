@@ -210,7 +210,7 @@ bool ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
 
 // Hands the worker copies of the items' PIDLs: it never touches the view's own.
 void ShellView::FetchIcons() {
-  if (!fetcher_) fetcher_ = std::make_unique<ShellIconFetcher>(Handle(), shell_view::kIconsFound);
+  if (!fetcher_) fetcher_ = std::make_unique<ShellIconFetcher>([this] { TakeIcons(); });
   std::vector<OwnedPidl> absolute;
   absolute.reserve(items_.size());
   for (const Item& item : items_) absolute.push_back(shell_view::Combine(folder_pidl_.get(), item.pidl.get()));

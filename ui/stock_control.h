@@ -11,7 +11,6 @@ class StockControl : public WinControl {
  public:
   using WinControl::WinControl;
 
-  COLORREF Color() const { return color_; }
   void SetColor(COLORREF color);
 
  protected:

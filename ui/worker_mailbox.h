@@ -3,39 +3,65 @@
 //
 // The owner changes the state (With) and the worker wakes to do what it asks.
 // The worker does its slow part outside the lock and, after every change that
-// can make something ready, tells the owner through a wake-up (Ready); a
-// wake-up is merged with one already on its way, and the owner reads what is
-// ready from the state itself (Woken first), so a wake-up carries nothing, and
-// the one the worker sends whenever it runs out of work makes good a wake-up
-// lost on the way. A change the owner makes that can make something ready
-// wakes the owner the same way (WakeOwner).
+// can make something ready, wakes the owner (Ready): a wake-up is merged with
+// one already on its way, and the owner reads what is ready from the state
+// itself, so a wake-up carries nothing, and the one the worker sends whenever
+// it runs out of work makes good a wake-up lost on the way. A change the
+// owner makes that can make something ready wakes it the same way (WakeOwner).
+//
+// Wake-ups come to the owner's thread through its wake-up line (below): a
+// line per mailbox, named by number, so one that comes after its line was
+// closed is dropped and nothing has to be freed.
 //
 // Stopping is in one place: the worker is told to stop, no wake-up is sent
 // from then on, the work not started is dropped, and the owner waits for the
-// worker no longer than WorkerThread's bound. A worker stuck in the platform
-// past the bound keeps only the state, which the mailbox and its worker share.
+// worker no longer than kWorkerStopBound. A worker stuck in the platform (a
+// decoder, the shell) past the bound is left to finish alone: it shares with
+// its owner only the state, which it keeps alive itself.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
-#include "ui/worker_thread.h"
-
 namespace ui {
+
+// How long stopping waits for a worker before leaving it to finish alone.
+inline constexpr std::chrono::milliseconds kWorkerStopBound{50};
+
+// Some worker of the process was left running past the bound. Even once its
+// body returns, its thread still ends in the runtime's code, so the program
+// must not return into the runtime's exit while this is so: it ends the
+// process at once instead (app/desktop_app.cpp).
+inline std::atomic<bool> any_worker_left_running{false};
+
+// The owners' ends of the wake-ups: one message-only window on the UI thread
+// (worker_mailbox.cpp; the window-free tests put lines of their own here).
+namespace wake_up_line {
+using Id = std::uintptr_t;
+// Opens a line: woken runs on this thread at each wake-up, and a failure it
+// throws goes to the error box. Throws if the window cannot be made. With
+// later, the window is made only by Listen, and wake-ups before that are not sent.
+Id Open(std::function<void()> woken, bool later);
+// Makes the window if it is not made yet and wakes the line once.
+void Listen(Id line);
+// Wake-ups still on their way are dropped; the window goes with the last line.
+void Close(Id line);
+// Any thread; false when it could not be sent.
+bool Post(Id line);
+}  // namespace wake_up_line
 
 template <class State>
 class WorkerMailbox {
   struct Core;
 
  public:
-  // Tells the owner to look at the state again; called with the lock held,
-  // from any thread, so it must only post. False if it could not be sent.
-  using WakeUp = std::function<bool()>;
-
   // The worker's side, handed to its body.
   class Worker {
    public:
@@ -63,9 +89,8 @@ class WorkerMailbox {
       } relock{lock_};
       work();
     }
-    // Something may be ready now (lock held): the owner is told, unless a wake-up is on its way.
+    // Something may be ready now (lock held): the owner is woken, unless a wake-up is on its way.
     void Ready() { core_.Ready(); }
-    bool Stopping() const { return core_.stopping; }
 
    private:
     friend class WorkerMailbox;
@@ -75,25 +100,49 @@ class WorkerMailbox {
   };
 
   using Body = std::function<void(Worker&)>;
+  // When the window the wake-ups come to is made: at Start, or at the first
+  // Listen (so that a worker can start before the program's first window).
+  enum class Listening { Now, Later };
 
   WorkerMailbox() = default;
   WorkerMailbox(const WorkerMailbox&) = delete;
   WorkerMailbox& operator=(const WorkerMailbox&) = delete;
   ~WorkerMailbox() { Stop(); }
 
-  // Starts the worker; body runs on it, lock held, until it returns (when
-  // WaitForWork says stop). wake_up reaches the owner.
-  void Start(WakeUp wake_up, Body body) {
+  // Starts the worker: body runs on it, lock held, until it returns (when
+  // WaitForWork says stop); woken runs on this thread after each wake-up, to
+  // read what is ready. Throws if the line or the thread cannot be made.
+  void Start(std::function<void()> woken, Body body, Listening listening = Listening::Now) {
     Stop();
-    core_ = std::make_shared<Core>();
-    core_->wake_up = std::move(wake_up);
-    thread_.Start([core = core_, body = std::move(body)] {
-      std::unique_lock<std::mutex> lock(core->mutex);
-      Worker worker(*core, lock);
-      body(worker);
-    });
+    auto core = std::make_shared<Core>();
+    line_ = wake_up_line::Open([this, woken = std::move(woken)] {
+      Woken();
+      woken();
+    }, listening == Listening::Later);
+    core->line = line_;
+    try {
+      thread_ = std::thread([core, body = std::move(body)]() mutable {
+        {
+          std::unique_lock<std::mutex> lock(core->mutex);
+          Worker worker(*core, lock);
+          body(worker);
+        }
+        body = nullptr;  // what it captured goes before the owner hears it is done
+        std::lock_guard<std::mutex> lock(core->mutex);
+        core->done = true;
+        core->changed.notify_all();
+      });
+    } catch (...) {
+      wake_up_line::Close(std::exchange(line_, 0));
+      throw;
+    }
+    core_ = std::move(core);
   }
   bool Started() const { return static_cast<bool>(core_); }
+  // Makes the window the wake-ups come to, if it is not made yet, and looks at the state once.
+  void Listen() {
+    if (line_) wake_up_line::Listen(line_);
+  }
 
   // The owner changes or reads the state under the lock; the worker is woken
   // to look at it. Returns what change returns.
@@ -112,36 +161,38 @@ class WorkerMailbox {
     std::lock_guard<std::mutex> lock(core_->mutex);
     return read(std::as_const(core_->state));
   }
-  // The owner's own change made something ready: it is told as the worker would tell it.
+  // The owner's own change made something ready: it is woken as the worker would wake it.
   void WakeOwner() {
     std::lock_guard<std::mutex> lock(core_->mutex);
     core_->Ready();
-  }
-  // The owner has its wake-up and is about to read the state: the next readiness sends another.
-  void Woken() {
-    if (!core_) return;
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    core_->on_way = false;
   }
 
   // Stops the worker: no wake-up is sent from now on, drop(state) lets go of
   // the work not started (under the lock, while the owner is still here), and
   // the worker is waited for at most the bound. True if it ended in time.
   template <class Drop>
-  bool Stop(Drop drop, std::chrono::milliseconds bound = WorkerThread::kStopBound) {
-    if (!core_) return true;
-    {
-      std::lock_guard<std::mutex> lock(core_->mutex);
+  bool Stop(Drop drop, std::chrono::milliseconds bound = kWorkerStopBound) {
+    bool ended = true;
+    if (core_) {
+      std::unique_lock<std::mutex> lock(core_->mutex);
       core_->stopping = true;
-      core_->wake_up = nullptr;
+      core_->line = 0;
       drop(core_->state);
+      core_->changed.notify_all();
+      ended = core_->changed.wait_for(lock, bound, [this] { return core_->done; });
+      lock.unlock();
+      if (ended) {
+        thread_.join();
+      } else {
+        any_worker_left_running = true;
+        thread_.detach();
+      }
+      core_.reset();
     }
-    core_->changed.notify_all();
-    bool ended = thread_.Wait(bound);
-    core_.reset();
+    if (line_) wake_up_line::Close(std::exchange(line_, 0));
     return ended;
   }
-  bool Stop(std::chrono::milliseconds bound = WorkerThread::kStopBound) {
+  bool Stop(std::chrono::milliseconds bound = kWorkerStopBound) {
     return Stop([](State&) {}, bound);
   }
 
@@ -151,8 +202,9 @@ class WorkerMailbox {
     std::condition_variable changed;
     // Guarded by mutex.
     State state;
-    WakeUp wake_up;          // null once the owner stops listening
+    wake_up_line::Id line = 0;  // 0 once the owner stops listening
     bool stopping = false;
+    bool done = false;       // the body has returned
     bool on_way = false;     // a wake-up sent and not yet taken by the owner
     bool held_back = false;  // readiness merged into one on its way
 
@@ -164,14 +216,112 @@ class WorkerMailbox {
       Send();
     }
     void Send() {
-      if (!wake_up) return;
-      on_way = wake_up();
+      if (!line) return;
+      on_way = wake_up_line::Post(line);
       held_back = !on_way;  // not sent: tried again when the worker runs out of work
     }
   };
 
+  // The owner has its wake-up and is about to read the state: the next readiness sends another.
+  void Woken() {
+    if (!core_) return;
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    core_->on_way = false;
+  }
+
   std::shared_ptr<Core> core_;
-  WorkerThread thread_;
+  std::thread thread_;
+  wake_up_line::Id line_ = 0;
+};
+
+// One request at a time on a worker of its own: a later request supersedes
+// an earlier one (its work is told it is cancelled), and only the latest's
+// result reaches the owner, on the owner's thread. The work is a plain
+// function, so it holds nothing of its owner's.
+template <class Request, class Result>
+class LatestRequest {
+ public:
+  // On the worker; cancelled() turns true once the request is superseded or the owner stops.
+  using Work = Result (*)(const Request& request, const std::function<bool()>& cancelled);
+  using Done = std::function<void(Result result)>;
+
+  explicit LatestRequest(Work work) : work_(work) {}
+  // Cancels the work under way and waits for the worker no longer than its
+  // bound; a result not yet delivered is freed.
+  ~LatestRequest() {
+    mailbox_.Stop([](Shared& shared) {
+      ++shared.generation;
+      shared.result = Result{};
+    });
+  }
+
+  // Starts work on the request; done runs on this thread with its result, unless a later Ask comes first.
+  void Ask(Request request, Done done) {
+    if (!mailbox_.Started()) {
+      mailbox_.Start([this] { Deliver(); }, [work = work_](typename Mailbox::Worker& worker) { Serve(worker, work); });
+    }
+    asked_ = mailbox_.With([&](Shared& shared) {
+      shared.request = std::move(request);
+      shared.requested = true;
+      return ++shared.generation;  // cancels whatever the worker is at now
+    });
+    done_ = std::move(done);
+  }
+  // Asked, and the result not delivered yet.
+  bool Pending() const { return static_cast<bool>(done_); }
+  // The worker is at a request now.
+  bool Busy() const {
+    return mailbox_.Started() && mailbox_.Read([](const Shared& shared) { return shared.busy; });
+  }
+
+ private:
+  struct Shared {
+    Request request{};  // until the worker takes it
+    bool requested = false;
+    bool busy = false;
+    std::atomic<unsigned> generation{0};  // the latest request's; read by the work outside the lock
+    // The result of the latest request, until it is taken.
+    bool finished = false;
+    unsigned finished_generation = 0;
+    Result result{};
+  };
+  using Mailbox = WorkerMailbox<Shared>;
+
+  static void Serve(typename Mailbox::Worker& worker, Work work) {
+    Shared& shared = worker.state();
+    while (worker.WaitForWork([](const Shared& state) { return state.requested; })) {
+      Request request = std::move(shared.request);
+      unsigned generation = shared.generation;
+      shared.requested = false;
+      shared.busy = true;
+      Result result{};
+      worker.Unlocked([&] { result = work(request, [&] { return shared.generation != generation; }); });
+      shared.busy = false;
+      if (shared.generation != generation) continue;  // superseded, or the owner is gone
+      shared.finished = true;
+      shared.finished_generation = generation;
+      shared.result = std::move(result);
+      worker.Ready();
+    }
+  }
+
+  void Deliver() {
+    Result result{};
+    bool latest = mailbox_.With([&](Shared& shared) {
+      if (!shared.finished) return false;
+      shared.finished = false;
+      result = std::move(shared.result);
+      return shared.finished_generation == asked_;
+    });
+    if (!latest || !done_) return;
+    Done done = std::exchange(done_, nullptr);  // done may ask again
+    done(std::move(result));
+  }
+
+  Work work_;
+  Mailbox mailbox_;
+  unsigned asked_ = 0;
+  Done done_;
 };
 
 }  // namespace ui

@@ -1,19 +1,67 @@
 #include <doctest/doctest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "screen_pixels.h"
 #include "test_support.h"
 #include "ui/application.h"
+#include "ui/handles.h"
 #include "ui/text.h"
 
 using test::RectInParent;
 
 namespace {
 
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
 LOGFONTW FontOf(HFONT font) {
   LOGFONTW description{};
   GetObjectW(font, sizeof description, &description);
   return description;
+}
+
+// A text a window's own paint draws: what, where in its client area, and in which colour.
+struct PaintedText {
+  std::wstring text;
+  LONG x, y;
+  COLORREF colour;
+  bool operator==(const PaintedText&) const = default;
+};
+
+// The texts the window draws on its client area, read from a metafile its paint (WM_PRINTCLIENT) is recorded in.
+std::vector<PaintedText> TextsPaintedBy(HWND hwnd) {
+  HDC screen = GetDC(nullptr);
+  HDC recorder = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
+  ReleaseDC(nullptr, screen);
+  SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(recorder), PRF_CLIENT);
+  HENHMETAFILE recording = CloseEnhMetaFile(recorder);
+  std::vector<BYTE> bytes(GetEnhMetaFileBits(recording, 0, nullptr));
+  GetEnhMetaFileBits(recording, static_cast<UINT>(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(recording);
+  std::vector<PaintedText> texts;
+  COLORREF colour = 0;
+  for (size_t at = 0; at + sizeof(EMR) <= bytes.size();) {
+    const BYTE* record = bytes.data() + at;
+    const auto& header = *reinterpret_cast<const EMR*>(record);
+    if (header.nSize < sizeof(EMR) || header.nSize > bytes.size() - at) break;
+    if (header.iType == EMR_SETTEXTCOLOR) colour = reinterpret_cast<const EMRSETTEXTCOLOR*>(record)->crColor;
+    if (header.iType == EMR_EXTTEXTOUTW) {
+      const EMRTEXT& text = reinterpret_cast<const EMREXTTEXTOUTW*>(record)->emrtext;
+      texts.push_back({std::wstring(reinterpret_cast<const wchar_t*>(record + text.offString), text.nChars),
+                       text.ptlReference.x, text.ptlReference.y, colour});
+    }
+    at += header.nSize;
+  }
+  return texts;
+}
+
+// The place of an element drawn on its window, on the screen.
+RECT ScreenPlace(const ui::Control& element) {
+  POINT origin = test::ScreenPoint(element, 0, 0);
+  return RECT{origin.x, origin.y, origin.x + element.Width(), origin.y + element.Height()};
 }
 
 }  // namespace
@@ -162,25 +210,55 @@ TEST_CASE("texts, fonts, colours and settings of the elements") {
   struct Title {
     ui::Label* label;
     const wchar_t* text;
-    ui::WinControl* window;
+    ui::Panel* window;
+    POINT at;  // in the window's client area
   };
-  const Title labels[] = {{form.Label5, L"build 1020", form.Panel1},
-                          {form.Label1, L"Консоль", form.Panel2},
-                          {form.Label2, L"Проводник", form.Panel3},
-                          {form.Label4, L"Менеджер файлів", form.Panel5},
-                          {form.Label6, L"Менеджер файлів", form.Panel6}};
+  const Title labels[] = {{form.Label5, L"build 1020", form.Panel1, {8, 8}},
+                          {form.Label1, L"Консоль", form.Panel2, {0, 8}},
+                          {form.Label2, L"Проводник", form.Panel3, {0, 8}},
+                          {form.Label4, L"Менеджер файлів", form.Panel5, {0, 8}},
+                          {form.Label6, L"Менеджер файлів", form.Panel6, {0, 8}}};
   for (const Title& title : labels) {
     CAPTURE(ui::Narrow(title.label->Name()));
-    CHECK(title.label->Caption() == title.text);
-    CHECK(title.label->Parent() == title.window);
-    CHECK(title.label->TextColor() == RGB(255, 255, 255));
-    CHECK(title.label->Left() == (title.label == form.Label5 ? 8 : 0));
-    CHECK(title.label->Top() == 8);
     LOGFONTW font = FontOf(title.label->Font());
     CHECK(std::wstring(font.lfFaceName) == L"Courier");
     CHECK(font.lfHeight == -11);
     CHECK(font.lfCharSet == RUSSIAN_CHARSET);
+    // The window's own paint draws the title at its place, in white, once.
+    const auto texts = TextsPaintedBy(title.window->Handle());
+    CHECK(std::count(texts.begin(), texts.end(), PaintedText{title.text, title.at.x, title.at.y, kWhite}) == 1);
+    // And the screen shows it there: every pixel its glyphs cover is white
+    // (on the wallpaper; the inner windows are white themselves).
+    RECT size{};
+    {
+      ui::WindowDc screen;
+      ui::SelectObjectScope select(screen.Get(), title.label->Font());
+      DrawTextW(screen.Get(), title.text, -1, &size, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    }
+    const test::ScreenPixels glyphs(size.right, size.bottom, [&](HDC dc) {
+      SelectObject(dc, title.label->Font());
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, kWhite);
+      DrawTextW(dc, title.text, -1, &size, DT_SINGLELINE | DT_NOPREFIX);
+    });
+    title.window->Show();
+    test::Settle();
+    POINT origin = test::ScreenPoint(title.window->Handle(), title.at.x, title.at.y);
+    const test::ScreenPixels shown(RECT{origin.x, origin.y, origin.x + size.right, origin.y + size.bottom});
+    int glyph_pixels = 0, not_white = 0;
+    for (int y = 0; y < glyphs.Height(); ++y) {
+      for (int x = 0; x < glyphs.Width(); ++x) {
+        if (glyphs.At(x, y) != kWhite) continue;
+        ++glyph_pixels;
+        if (shown.At(x, y) != kWhite) ++not_white;
+      }
+    }
+    CHECK(glyph_pixels > 20);
+    CHECK(not_white == 0);
+    if (title.window != form.Panel1) title.window->Hide();
   }
+  // The build label is drawn without a background: the wallpaper shows around its letters.
+  CHECK(test::ScreenPixels(ScreenPlace(*form.Label5)).Commonest() != kWhite);
 
   LOGFONTW window_font = FontOf(form.Font());
   CHECK(std::wstring(window_font.lfFaceName) == L"MS Sans Serif");
@@ -212,13 +290,35 @@ TEST_CASE("texts, fonts, colours and settings of the elements") {
     CAPTURE(ui::Narrow(box->Name()));
     CHECK(box->Checked());
     CHECK(box->Text().empty());
-    CHECK(box->Color() == RGB(255, 255, 255));
+    // Its background, right of the box it draws its mark in, is white on
+    // screen, as far as its window shows it.
+    auto* window = static_cast<ui::Panel*>(box->Parent());
+    window->Show();
+    test::Settle();
+    const test::ScreenPixels shown(test::Overlap(box->Handle(), window->Handle()));
+    int not_white = 0;
+    for (int y = 0; y < shown.Height(); ++y) not_white += shown.At(shown.Width() - 1, y) != kWhite;
+    CHECK(shown.Height() >= 14);
+    CHECK(not_white == 0);
+    window->Hide();
   }
+  // What each panel paints of itself: a white surface and, but for the
+  // console's command strip, a raised bevel of one pixel, its right and
+  // bottom edges in the shadow's colour. The wallpaper is hidden for the
+  // desktop surface's own colour to show.
+  form.Image3->Hide();
   for (ui::Panel* panel : {form.Panel1, form.Panel2, form.Panel3, form.Panel5, form.Panel6, form.mPanel3}) {
     CAPTURE(ui::Narrow(panel->Name()));
-    CHECK(panel->Color() == RGB(255, 255, 255));
-    CHECK(panel->BevelWidth() == (panel == form.mPanel3 ? 0 : 1));
+    const test::ScreenPixels painted = test::ScreenPixels::PaintedBy(panel->Handle());
+    int width = painted.Width(), height = painted.Height();
+    COLORREF edge = panel == form.mPanel3 ? kWhite : GetSysColor(COLOR_BTNSHADOW);
+    CHECK(painted.At(width / 2, height / 2) == kWhite);
+    CHECK(painted.At(width - 2, height / 2) == kWhite);
+    CHECK(painted.At(width / 2, height - 2) == kWhite);
+    CHECK(painted.At(width - 1, height / 2) == edge);
+    CHECK(painted.At(width / 2, height - 1) == edge);
   }
+  form.Image3->Show();
 }
 
 TEST_CASE("stacking on the desktop: console, explorer, background, button, file manager") {
@@ -245,7 +345,6 @@ TEST_CASE("pictures: the wallpaper stretched, title strips scaled down at the to
   REQUIRE(form.Image3->GetImage());
   CHECK(form.Image3->GetImage()->Width() == 1280);
   CHECK(form.Image3->GetImage()->Height() == 1024);
-  CHECK(form.Image3->GetFit() == ui::Picture::Fit::Stretch);
   RECT wallpaper = form.Image3->DrawnRect();
   RECT bounds = form.Image3->BoundsRect();
   CHECK(wallpaper == bounds);
@@ -285,6 +384,28 @@ TEST_CASE("pictures: the wallpaper stretched, title strips scaled down at the to
   CHECK(GetBValue(sky_colour) < 160);
   CHECK(GetBValue(left_colour) > GetRValue(left_colour) + 60);
   CHECK(GetRValue(right_colour) > GetBValue(right_colour) + 60);
+
+  // The wallpaper stretched over the whole surface: each corner of it on
+  // screen shows the picture's own corner pixel.
+  const ui::Image& picture = *form.Image3->GetImage();
+  ui::OwnedBitmap own_size = picture.Render(picture.Width(), picture.Height());
+  const test::ScreenPixels original(picture.Width(), picture.Height(), [&](HDC dc) {
+    ui::OwnedDc source(CreateCompatibleDC(dc));
+    ui::SelectObjectScope select(source.Get(), own_size.Get());
+    BitBlt(dc, 0, 0, picture.Width(), picture.Height(), source.Get(), 0, 0, SRCCOPY);
+  });
+  const test::ScreenPixels shown(ScreenPlace(*form.Image3));
+  REQUIRE(shown.Width() > 0);
+  auto close_to = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 12 && std::abs(GetGValue(a) - GetGValue(b)) <= 12 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 12;
+  };
+  for (auto [right, bottom] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    CAPTURE(right);
+    CAPTURE(bottom);
+    COLORREF corner = original.At(right ? original.Width() - 1 : 0, bottom ? original.Height() - 1 : 0);
+    CHECK(close_to(shown.At(right ? shown.Width() - 1 : 0, bottom ? shown.Height() - 1 : 0), corner));
+  }
 }
 
 

@@ -10,7 +10,7 @@
 #include "app/desktop_app.h"
 #include "test_support.h"
 #include "ui/application.h"
-#include "ui/worker_thread.h"
+#include "ui/worker_mailbox.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ int EndWhileBusy() {
     form.ShowBackground();
     SetTimer(nullptr, 0, 10, &CloseWhenBusy);
   });
-  if (ui::WorkerThread::AnyLeftRunning() && busy_desktop) SetNamedEvent(kLeftDecodingEvent);
+  if (ui::any_worker_left_running && busy_desktop) SetNamedEvent(kLeftDecodingEvent);
   return app::EndProgram(code);
 }
 

@@ -5,7 +5,22 @@
 namespace test {
 
 ScreenPixels::ScreenPixels(const RECT& rect)
-    : width_(rect.right - rect.left), height_(rect.bottom - rect.top) {
+    : ScreenPixels(rect.right - rect.left, rect.bottom - rect.top, [&](HDC memory) {
+        HDC screen = GetDC(nullptr);
+        BitBlt(memory, 0, 0, rect.right - rect.left, rect.bottom - rect.top, screen, rect.left, rect.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+      }) {}
+
+ScreenPixels ScreenPixels::PaintedBy(HWND hwnd) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return ScreenPixels(client.right, client.bottom, [&](HDC memory) {
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+  });
+}
+
+ScreenPixels::ScreenPixels(int width, int height, const std::function<void(HDC memory)>& draw)
+    : width_(width), height_(height) {
   if (width_ <= 0 || height_ <= 0) {
     width_ = height_ = 0;
     return;
@@ -21,8 +36,9 @@ ScreenPixels::ScreenPixels(const RECT& rect)
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width_, height_, screen, rect.left, rect.top, SRCCOPY);
+  draw(memory);
   GdiFlush();
   const auto* bgrx = static_cast<const BYTE*>(bits);
   pixels_.resize(static_cast<size_t>(width_) * height_);
@@ -30,7 +46,6 @@ ScreenPixels::ScreenPixels(const RECT& rect)
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
 }
 
 COLORREF ScreenPixels::Commonest() const {

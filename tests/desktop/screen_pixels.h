@@ -1,9 +1,11 @@
 // What the screen itself shows in a rectangle, read in one go: the pixels a
-// user sees, whichever window painted them.
+// user sees, whichever window painted them; or what one window paints of its
+// own client area.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 namespace test {
@@ -11,6 +13,11 @@ namespace test {
 class ScreenPixels {
  public:
   explicit ScreenPixels(const RECT& screen_rect);
+  // What the window paints of its client area when asked to print it
+  // (WM_PRINTCLIENT): its own surface and what is drawn on it, not the windows inside it.
+  static ScreenPixels PaintedBy(HWND hwnd);
+  // What draw paints on a black bitmap of that size.
+  ScreenPixels(int width, int height, const std::function<void(HDC memory)>& draw);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

@@ -383,6 +383,9 @@ TEST_CASE("a root that cannot be read is reported in words and read again on the
       CHECK(view.FolderName().empty());
       CHECK(view.ItemNames().empty());
     }
+    // The error box has gone; the desktop has the keyboard again once the window manager has handed it back.
+    REQUIRE(test::PumpUntil(
+        [] { return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == GetCurrentThreadId(); }));
     REQUIRE(CreateDirectoryW(missing.c_str(), nullptr));
     WriteSmallFile(missing + L"\\" + kInner);
     test::DialogWatcher watcher(form.Handle());
