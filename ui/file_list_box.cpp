@@ -264,10 +264,8 @@ bool FileListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const Form& form = *OwnerForm();
     DrawGlyph(dc, (entry.program ? program_bitmap_ : file_bitmap_).Get(Handle()), row.left + form.Scaled(2),
               row.top + (height - glyph_size_) / 2, glyph_size_);
-    SaveDcScope saved(dc);
-    SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    TextScope scope(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT),
+                    GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text = row;
     text.left += form.Scaled(2) + glyph_size_ + form.Scaled(4);
     DrawTextW(dc, entry.name.c_str(), static_cast<int>(entry.name.size()), &text,

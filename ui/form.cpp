@@ -98,9 +98,7 @@ void Form::Create(const CreateArgs& args) {
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
   // No system menu and no minimize box: the desktop is neither moved, sized
   // nor collapsed; the program ends through its own menu, its console or its taskbar entry.
-  // Layered until ShowForm has drawn it whole: the system puts a layered window on screen only once
-  // its attributes are set, so the first frame anyone sees is complete.
-  CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN, WS_EX_LAYERED, Application::Get().Handle(), bounds);
+  CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN, 0, Application::Get().Handle(), bounds);
   Mark(Handle());
   // A monitor of its own scale: the window knows it only once it exists.
   if (int dpi = WindowDpi(Handle()); dpi != dpi_) ApplyDpi(dpi);
@@ -145,46 +143,15 @@ void Form::SetMainMenu(MainMenu* menu) {
 void Form::ShowForm() {
   if (Application::Get().MainForm() == this) Application::Get().ShowTaskbarEntry();
   SetVisible(true);
-  if (GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_LAYERED) {
-    // Drawn whole, frame and all, while not yet on screen; then shown as an ordinary window.
-    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
-  }
   SetForegroundWindow(Handle());
   SetActiveWindow(Handle());
 }
 
 void Form::ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown) {
-  PaintAhead();
   show_when_ready_.Start(std::move(pictures), timeout_ms, [this, shown = std::move(shown)] {
     ShowForm();
     if (shown) shown();
   });
-}
-
-namespace {
-
-void PrintVisible(const WinControl& control, HDC dc) {
-  SendMessageW(control.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-  for (Control* child : control.Children()) {
-    auto* windowed = dynamic_cast<WinControl*>(child);
-    if (windowed && windowed->Handle() && windowed->Visible()) PrintVisible(*windowed, dc);
-  }
-}
-
-}  // namespace
-
-void Form::PaintAhead() {
-  WindowDc screen;
-  OwnedDc memory(CreateCompatibleDC(screen.Get()));
-  RECT window;
-  GetWindowRect(Handle(), &window);
-  // One bit a pixel: the size of the window, at a fraction of its memory.
-  OwnedBitmap scrap(CreateBitmap(window.right - window.left, window.bottom - window.top, 1, 1, nullptr));
-  if (!memory || !scrap) return;
-  SelectObjectScope select(memory.Get(), scrap.Get());
-  SendMessageW(Handle(), WM_PRINT, reinterpret_cast<WPARAM>(memory.Get()), PRF_NONCLIENT);
-  PrintVisible(*this, memory.Get());
 }
 
 void Form::Close() {

@@ -93,10 +93,6 @@ class Form : public WinControl, public TopLevel {
   void OnDestroying() override;
 
  private:
-  // Draws the hidden window and its visible elements once into a scrap of
-  // memory, so that what their first paint on screen loads (theme parts,
-  // faces) is loaded while the pictures are still being decoded.
-  void PaintAhead();
   void FitWorkArea(const RECT* on_monitor = nullptr);
   // The display may have changed: scale and work area again, as the platform now says.
   void RefitDisplay();

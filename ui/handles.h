@@ -97,16 +97,46 @@ class SelectObjectScope {
 };
 
 // Saves a device context's state (clip region, colours, modes) for one scope.
-class SaveDcScope {
+// A paint narrows the DC's clipping for one part and gives it back after.
+// Only the clipping: restoring a whole saved DC selects every object again,
+// which the display driver pays for on each one.
+class ClipScope {
  public:
-  explicit SaveDcScope(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-  SaveDcScope(const SaveDcScope&) = delete;
-  SaveDcScope& operator=(const SaveDcScope&) = delete;
-  ~SaveDcScope() { RestoreDC(dc_, saved_); }
+  explicit ClipScope(HDC dc) : dc_(dc), region_(CreateRectRgn(0, 0, 0, 0)) {
+    had_region_ = region_ && GetClipRgn(dc, region_) == 1;
+  }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+  ~ClipScope() {
+    SelectClipRgn(dc_, had_region_ ? region_ : nullptr);
+    if (region_) DeleteObject(region_);
+  }
 
  private:
   HDC dc_;
-  int saved_;
+  HRGN region_;
+  bool had_region_ = false;
+};
+
+// Text in a font and colour over what is already drawn; the DC's font,
+// colour and background mode are given back after.
+class TextScope {
+ public:
+  TextScope(HDC dc, HGDIOBJ font, COLORREF color)
+      : dc_(dc), font_(SelectObject(dc, font)), color_(SetTextColor(dc, color)), mode_(SetBkMode(dc, TRANSPARENT)) {}
+  TextScope(const TextScope&) = delete;
+  TextScope& operator=(const TextScope&) = delete;
+  ~TextScope() {
+    SetBkMode(dc_, mode_);
+    SetTextColor(dc_, color_);
+    SelectObject(dc_, font_);
+  }
+
+ private:
+  HDC dc_;
+  HGDIOBJ font_;
+  COLORREF color_;
+  int mode_;
 };
 
 }  // namespace ui

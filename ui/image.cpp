@@ -40,8 +40,6 @@ namespace {
 // The rows handed over in one piece while decoding: small enough that the
 // format converter's own copy of them costs little.
 constexpr size_t kStripBytes = 1u << 20;
-// The most drawn in one stretch of pixels to the screen (see Image::DrawStraight).
-constexpr size_t kStretchBandBytes = 256u << 10;
 // What is read of a file before its header is first looked at.
 constexpr size_t kHeadBytes = 64u << 10;
 
@@ -318,26 +316,6 @@ void BlendPremultiplied(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size) {
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   GdiAlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, memory.Get(), 0, 0,
                 size.cx, size.cy, blend);
-}
-
-void Image::DrawStraight(HDC dc, const RECT& target) const {
-  BITMAPINFO info = TopDown32(kept_width_, kept_height_);
-  int width = target.right - target.left;
-  int height = target.bottom - target.top;
-  RECT visible{};
-  if (width <= 0 || height <= 0 || GetClipBox(dc, &visible) == NULLREGION) return;
-  if (!IntersectRect(&visible, &visible, &target)) return;
-  // In bands of rows clipped out of the whole stretch: the system stretches
-  // through a scratch copy of what it draws, and one the size of the screen
-  // is fresh memory on every call, which costs more than the drawing.
-  int band = std::max(1, static_cast<int>(kStretchBandBytes / (static_cast<size_t>(width) * 4)));
-  for (int top = visible.top; top < visible.bottom; top += band) {
-    SaveDcScope saved(dc);
-    IntersectClipRect(dc, visible.left, top, visible.right, std::min<LONG>(top + band, visible.bottom));
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, target.left, target.top, width, height, 0, 0, kept_width_, kept_height_, pixels_.data(), &info,
-                  DIB_RGB_COLORS, SRCCOPY);
-  }
 }
 
 OwnedBitmap Image::Render(int width, int height) const {

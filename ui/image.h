@@ -61,13 +61,6 @@ class Image {
   // A top-down 32-bit bitmap (premultiplied alpha) of the picture scaled to
   // the size, made from the kept pixels without decoding again. Any thread.
   OwnedBitmap Render(int width, int height) const;
-  // An opaque picture shown at least as large as its kept pixels in both
-  // directions is drawn straight from them, each target pixel the source
-  // pixel under its centre, as Render would make it: no rendering to keep.
-  bool DrawsStraight(int width, int height) const {
-    return !has_alpha_ && !pixels_.empty() && width >= kept_width_ && height >= kept_height_;
-  }
-  void DrawStraight(HDC dc, const RECT& target) const;
 
  private:
   Image() = default;

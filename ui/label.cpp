@@ -32,10 +32,7 @@ SIZE Label::TextSize() const {
 }
 
 void Label::Paint(HDC dc) {
-  SaveDcScope saved(dc);
-  SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, color_);
+  TextScope text(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT), color_);
   RECT bounds = BoundsRect();
   DrawTextW(dc, text_.c_str(), -1, &bounds, kTextFormat);
 }

@@ -76,7 +76,7 @@ void Panel::Paint(HDC dc, const RECT& update) {
   GetClientRect(Handle(), &client);
   {
     // Fill only what opaque elements will not cover anyway.
-    SaveDcScope saved(dc);
+    ClipScope clip(dc);
     for (Control* child : Children()) {
       auto* graphic = dynamic_cast<GraphicControl*>(child);
       if (graphic && graphic->Visible() && graphic->IsOpaque()) {
@@ -95,7 +95,7 @@ void Panel::Paint(HDC dc, const RECT& update) {
     ~FocusCue() {
       if (shown) DrawFocusRect(dc, &rect);
     }
-  } focus_cue{dc, client, GetFocus() == Handle() && !(SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)};
+  } focus_cue{dc, client, focused_ && !(SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)};
   InflateRect(&focus_cue.rect, -BevelWidth() - 1, -BevelWidth() - 1);
   for (Control* child : Children()) {
     auto* graphic = dynamic_cast<GraphicControl*>(child);
@@ -103,7 +103,7 @@ void Panel::Paint(HDC dc, const RECT& update) {
     RECT bounds = graphic->BoundsRect();
     RECT overlap;
     if (!IntersectRect(&overlap, &bounds, &update)) continue;
-    SaveDcScope saved(dc);
+    ClipScope clip(dc);
     IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
     graphic->Paint(dc);
   }
@@ -259,6 +259,9 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
+      focused_ = message == WM_SETFOCUS;  // kept here, so that a paint need not ask the system
+      InvalidateRect(Handle(), nullptr, FALSE);
+      break;
     case WM_UPDATEUISTATE:
       InvalidateRect(Handle(), nullptr, FALSE);
       break;

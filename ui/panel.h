@@ -73,6 +73,7 @@ class Panel : public WinControl {
   HWND last_focus_ = nullptr;
   bool apps_key_down_ = false;
   bool moving_ = false;
+  bool focused_ = false;  // it has the keyboard focus
 };
 
 }  // namespace ui

@@ -49,14 +49,11 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
   if (!image) return SetImage(nullptr);
   RECT target = DrawnRectFor(image.get());
   SIZE size{target.right - target.left, target.bottom - target.top};
-  std::shared_ptr<const OwnedBitmap> rendered;
-  if (!image->DrawsStraight(size.cx, size.cy)) {
-    rendered = std::make_shared<const OwnedBitmap>(image->Render(size.cx, size.cy));  // throws before anything changes
-  }
+  auto rendered = std::make_shared<const OwnedBitmap>(image->Render(size.cx, size.cy));  // throws before anything changes
   replaced_ = true;
   image_ = std::move(image);
   rendered_ = std::move(rendered);
-  rendered_size_ = rendered_ ? size : SIZE{};
+  rendered_size_ = size;
   Invalidate();
 }
 
@@ -118,11 +115,8 @@ void Picture::Paint(HDC dc) {
   RECT target = DrawnRect();
   SIZE size{target.right - target.left, target.bottom - target.top};
   if (size.cx <= 0 || size.cy <= 0) return;
-  bool rendered_to_size = rendered_ && size.cx == rendered_size_.cx && size.cy == rendered_size_.cy;
-  // A rendering at the size drawn is only blitted; without one, a picture drawn
-  // straight from its pixels is stretched from them as it is drawn.
-  if (!rendered_to_size && image_->DrawsStraight(size.cx, size.cy)) return image_->DrawStraight(dc, target);
-  if (!rendered_to_size) {
+  // Rendered once at the size it is drawn at, so that every paint only blits.
+  if (!rendered_ || size.cx != rendered_size_.cx || size.cy != rendered_size_.cy) {
     try {
       rendered_ = std::make_shared<const OwnedBitmap>(image_->Render(size.cx, size.cy));
       rendered_size_ = size;

@@ -15,7 +15,7 @@ run_one() {  # exe, arguments...: runs it once, appends its line to $results
   printf '%s\n' "$line" >>"$results"
 }
 
-# figure program key statistic: median, max or min of one key over the runs.
+# figure statistic program key: median, max, min or sum of one key over the runs.
 figure() {
   awk -v program="$2" -v key="$3" -v statistic="$1" '
     {
@@ -32,6 +32,7 @@ figure() {
         for (j = i - 1; j >= 0 && values[j] > v; j--) values[j + 1] = values[j]
         values[j + 1] = v
       }
+      if (statistic == "sum") { for (i = 0; i < n; i++) result += values[i]; printf "%d", result; exit }
       if (statistic == "max") result = values[n - 1]
       else if (statistic == "min") result = values[0]
       else result = (n % 2) ? values[(n - 1) / 2] : (values[n / 2 - 1] + values[n / 2]) / 2

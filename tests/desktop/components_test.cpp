@@ -41,6 +41,26 @@ TEST_CASE("the program shows the desktop once its first screen's pictures are de
   test::Settle();  // what the closed desktop left queued is handled, never dropped
 }
 
+TEST_CASE("a window that is not an element is never taken for one, whatever its user data holds") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  HWND stranger = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, form.Panel1->Handle(), nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+  REQUIRE(stranger);
+  SetWindowLongPtrW(stranger, GWLP_USERDATA, 0x10);  // no element lives there
+  CHECK(ui::WinControl::FromHandle(stranger) == nullptr);
+  // What it tells its parent is the system's to handle, not an element's.
+  HDC dc = GetDC(stranger);
+  SendMessageW(form.Panel1->Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(stranger));
+  ReleaseDC(stranger, dc);
+  SendMessageW(form.Panel1->Handle(), WM_COMMAND, MAKEWPARAM(0, STN_CLICKED), reinterpret_cast<LPARAM>(stranger));
+  DestroyWindow(stranger);
+  // Elements are found by their windows, their own and stock ones alike.
+  CHECK(ui::WinControl::FromHandle(form.Panel1->Handle()) == form.Panel1);
+  CHECK(ui::WinControl::FromHandle(form.Button2->Handle()) == form.Button2);
+  CHECK(ui::WinControl::FromHandle(form.pt1->Handle()) == form.pt1);
+}
+
 // A small window on the desktop that counts its paints, the platform's sign of a repaint.
 struct PaintCounter {
   explicit PaintCounter(HWND parent) {
