@@ -186,7 +186,7 @@ void WinControl::Rescale() {
 
 void WinControl::RescaleChildren() {
   for (Control* child : children_) child->Rescale();
-  if (!stock_) Realign();
+  if (!stock_proc_) Realign();
 }
 
 bool WinControl::CanFocus() const {
@@ -236,7 +236,6 @@ void WinControl::CreateStockWindow(const wchar_t* class_name, DWORD style, DWORD
                               GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) ThrowLastError(L"Cannot create " + Name());
   hwnd_ = hwnd;
-  stock_ = true;
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   stock_proc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WinControl::StockWindowProc)));
@@ -299,14 +298,14 @@ void WinControl::Detach() {
   if (!hwnd_) return;
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
   // The stock window gets its own procedure back, unless another has been put in front of ours since.
-  if (stock_ && GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&WinControl::StockWindowProc)) {
+  if (stock_proc_ && GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&WinControl::StockWindowProc)) {
     SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(stock_proc_));
   }
   hwnd_ = nullptr;
 }
 
 LRESULT WinControl::DefaultHandling(UINT message, WPARAM wparam, LPARAM lparam) {
-  return stock_ ? CallWindowProcW(stock_proc_, hwnd_, message, wparam, lparam)
+  return stock_proc_ ? CallWindowProcW(stock_proc_, hwnd_, message, wparam, lparam)
                 : DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
@@ -334,7 +333,7 @@ LRESULT WinControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     }
     case WM_SIZE:
-      if (!stock_) Realign();
+      if (!stock_proc_) Realign();
       break;
     case WM_SETCURSOR:
       if (HCURSOR mode = Application::Get().ModeCursor(); mode && static_cast<short>(LOWORD(lparam)) != HTERROR) {

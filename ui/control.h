@@ -198,8 +198,7 @@ class WinControl : public Control {
   void RemoveChild(Control* child);
 
   HWND hwnd_ = nullptr;
-  bool stock_ = false;
-  WNDPROC stock_proc_ = nullptr;  // a stock window's own procedure, which ours passes messages on to
+  WNDPROC stock_proc_ = nullptr;  // a stock window's own procedure, which ours passes messages on to; null for our own
   int tab_order_ = -1;
   std::vector<Control*> children_;
 };

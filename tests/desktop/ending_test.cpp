@@ -10,6 +10,7 @@
 #include "app/desktop_app.h"
 #include "test_support.h"
 #include "ui/application.h"
+#include "ui/handles.h"
 #include "ui/worker_mailbox.h"
 
 namespace {
@@ -39,6 +40,14 @@ void SetNamedEvent(const wchar_t* name) {
     SetEvent(event);
     CloseHandle(event);
   }
+}
+
+// A named event of this test's, made if need be and left unset; REQUIREd.
+ui::OwnedHandle UnsetEvent(const wchar_t* name) {
+  ui::OwnedHandle event(CreateEventW(nullptr, TRUE, FALSE, name));
+  REQUIRE(event);
+  ResetEvent(event.Get());
+  return event;
 }
 
 // "Вийти з системи", chosen as a user would, once the parent, told it is on
@@ -189,18 +198,8 @@ TEST_CASE("closing the desktop ends the process at once and cleanly: idle, and w
   CAPTURE(busy);
   SetEnvironmentVariableW(kBusyVariable, busy ? L"1" : L"0");
 
-  HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, kClosingEvent);
-  HANDLE close = CreateEventW(nullptr, TRUE, FALSE, kCloseEvent);
-  REQUIRE(closing);
-  REQUIRE(close);
-  ResetEvent(closing);
-  ResetEvent(close);
-  HANDLE decoding = CreateEventW(nullptr, TRUE, FALSE, kDecodingEvent);
-  HANDLE left_decoding = CreateEventW(nullptr, TRUE, FALSE, kLeftDecodingEvent);
-  REQUIRE(decoding);
-  REQUIRE(left_decoding);
-  ResetEvent(decoding);
-  ResetEvent(left_decoding);
+  ui::OwnedHandle closing = UnsetEvent(kClosingEvent), close = UnsetEvent(kCloseEvent);
+  ui::OwnedHandle decoding = UnsetEvent(kDecodingEvent), left_decoding = UnsetEvent(kLeftDecodingEvent);
   wchar_t program[MAX_PATH];
   GetModuleFileNameW(nullptr, program, MAX_PATH);
   std::wstring command = L"\"" + std::wstring(program) + L"\" --end-while-busy";
@@ -208,34 +207,30 @@ TEST_CASE("closing the desktop ends the process at once and cleanly: idle, and w
   PROCESS_INFORMATION child{};
   REQUIRE(CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
   CloseHandle(child.hThread);
+  ui::OwnedHandle process(child.hProcess);
 
   // Until the child is about to close, holding on until its desktop is found here; then
   // until that desktop has left the screen.
-  HANDLE started[] = {closing, child.hProcess};
+  HANDLE started[] = {closing.Get(), process.Get()};
   REQUIRE(WaitForMultipleObjects(2, started, FALSE, 120000) == WAIT_OBJECT_0);
   HWND desktop = nullptr;
   for (int tries = 0; tries < 100000 && !desktop; ++tries) {
     desktop = ChildDesktop(child.dwProcessId);
-    if (!desktop && WaitForSingleObject(child.hProcess, 0) == WAIT_OBJECT_0) break;
+    if (!desktop && WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) break;
     if (!desktop) Sleep(1);
   }
-  SetEvent(close);  // found (or not): the child goes on
+  SetEvent(close.Get());  // found (or not): the child goes on
   REQUIRE(desktop);
-  while (IsWindow(desktop) && WaitForSingleObject(child.hProcess, 1) == WAIT_TIMEOUT) {
+  while (IsWindow(desktop) && WaitForSingleObject(process.Get(), 1) == WAIT_TIMEOUT) {
   }
   LARGE_INTEGER gone, ended;
   QueryPerformanceCounter(&gone);
-  REQUIRE(WaitForSingleObject(child.hProcess, 30000) == WAIT_OBJECT_0);
+  REQUIRE(WaitForSingleObject(process.Get(), 30000) == WAIT_OBJECT_0);
   QueryPerformanceCounter(&ended);
   DWORD code = 1;
-  GetExitCodeProcess(child.hProcess, &code);
-  CloseHandle(child.hProcess);
-  CloseHandle(closing);
-  CloseHandle(close);
-  bool decoding_at_close = WaitForSingleObject(decoding, 0) == WAIT_OBJECT_0;
-  bool decoding_at_end = WaitForSingleObject(left_decoding, 0) == WAIT_OBJECT_0;
-  CloseHandle(decoding);
-  CloseHandle(left_decoding);
+  GetExitCodeProcess(process.Get(), &code);
+  bool decoding_at_close = WaitForSingleObject(decoding.Get(), 0) == WAIT_OBJECT_0;
+  bool decoding_at_end = WaitForSingleObject(left_decoding.Get(), 0) == WAIT_OBJECT_0;
 
   double after = Seconds(gone, ended);
   MESSAGE("the process ended " << after << " s after its desktop left the screen");
