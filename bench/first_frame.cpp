@@ -4,7 +4,8 @@
 // wallpaper in the middle and at the bottom right), and waits until none has
 // changed for a while. The program's first complete frame is the moment the
 // patches last changed: from then on the screen showed what the program shows
-// once settled. The program is then asked to close (and ended if it does not).
+// once settled. A frame is what two readings in a row agree on. The program
+// is then asked to close (and ended if it does not).
 //
 //   first_frame.exe NAME PROGRAM [SHOT.bmp]
 //
@@ -158,17 +159,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   // Every change is noted with the program's figures at that moment; the
   // last one before the quiet is the first complete frame.
+  // The patches are read one after another, so a reading can straddle the
+  // moment the program's window reaches the screen: a frame counts once two
+  // readings in a row agree on it, and it was there from the first of them.
   uint64_t shown = before;
+  uint64_t seen = before;
+  double seen_at = 0;
   Reading last{};
   int changes = 0;
   for (;;) {
     uint64_t now = patches.Read();
     double at = bench::NowMs() - start;
-    if (now != shown) {
+    if (now != seen) {
+      seen = now;
+      seen_at = at;
+    } else if (now != shown) {
       if (changes == 0 && shot) SaveScreen(shot);
       shown = now;
       ++changes;
-      last.at_ms = at;
+      last.at_ms = seen_at;
       FILETIME creation, exit, kernel, user;
       if (GetProcessTimes(process.hProcess, &creation, &exit, &kernel, &user)) {
         last.cpu_ms = FileTimeMs(kernel) + FileTimeMs(user);

@@ -98,7 +98,10 @@ void Form::Create(const CreateArgs& args) {
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
   // No system menu and no minimize box: the desktop is neither moved, sized
   // nor collapsed; the program ends through its own menu, its console or its taskbar entry.
-  CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN, 0, Application::Get().Handle(), bounds);
+  // Layered until ShowForm has drawn it whole: the system puts a layered
+  // window on screen only once its attributes are set, so the first frame
+  // anyone sees is the complete one.
+  CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN, WS_EX_LAYERED, Application::Get().Handle(), bounds);
   Mark(Handle());
   // A monitor of its own scale: the window knows it only once it exists.
   if (int dpi = WindowDpi(Handle()); dpi != dpi_) ApplyDpi(dpi);
@@ -145,6 +148,21 @@ void Form::ShowForm() {
   SetVisible(true);
   SetForegroundWindow(Handle());
   SetActiveWindow(Handle());
+  if (GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_LAYERED) {
+    // Active, and drawn whole, menu bar and elements, while not yet on
+    // screen; only then put on screen, opaque. The first picture to reach the
+    // screen must be the whole window: going on screen asks for the menu bar
+    // to be drawn again, which would be sent alone, so the window is marked
+    // as drawn; and it is copied onto itself, so that all of it is sent at
+    // once, with what was sent while it was not on screen and so was lost.
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_VALIDATE | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
+    WindowDc whole(Handle(), DCX_WINDOW | DCX_CACHE);
+    RECT window{};
+    GetWindowRect(Handle(), &window);
+    BitBlt(whole.Get(), 0, 0, window.right - window.left, window.bottom - window.top, whole.Get(), 0, 0, SRCCOPY);
+  }
 }
 
 void Form::ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown) {

@@ -71,6 +71,8 @@ using OwnedWindow = Owned<HWND, DestroyWindowHandle>;
 class WindowDc {
  public:
   explicit WindowDc(HWND hwnd = nullptr) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+  // With GetDCEx's flags: DCX_WINDOW for the whole window, frame included.
+  WindowDc(HWND hwnd, DWORD flags) : hwnd_(hwnd), dc_(GetDCEx(hwnd, nullptr, flags)) {}
   WindowDc(const WindowDc&) = delete;
   WindowDc& operator=(const WindowDc&) = delete;
   ~WindowDc() {

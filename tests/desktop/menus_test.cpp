@@ -25,21 +25,6 @@ SIZE BitmapSize(HBITMAP bitmap) {
   return SIZE{description.bmWidth, description.bmHeight};
 }
 
-struct ProgramWindows {
-  DWORD process_id;
-  HWND application = nullptr, desktop = nullptr;
-};
-
-BOOL CALLBACK FindProgramWindows(HWND hwnd, LPARAM data) {
-  auto* found = reinterpret_cast<ProgramWindows*>(data);
-  DWORD owner_process = 0;
-  GetWindowThreadProcessId(hwnd, &owner_process);
-  if (owner_process != found->process_id || !IsWindowVisible(hwnd)) return TRUE;
-  if (test::ClassName(hwnd) == L"TarvelloApplication") found->application = hwnd;
-  if (test::ClassName(hwnd) == L"TarvelloForm") found->desktop = hwnd;
-  return TRUE;
-}
-
 // A menu item's picture as premultiplied BGRA, row by row.
 std::vector<RGBQUAD> Picture(HBITMAP bitmap) {
   std::vector<RGBQUAD> pixels(16 * 16);
@@ -269,37 +254,20 @@ TEST_CASE("\"Вийти з системи\" ends the program at once, whatever w
 }
 
 TEST_CASE("the program itself: title on the taskbar entry, and the menu ends it") {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring program = self;
-  program = program.substr(0, program.find_last_of(L"\\/")) + L"\\..\\..\\tarvello.exe";
-
-  STARTUPINFOW startup{sizeof startup};
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + program + L"\"";
-  REQUIRE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                         &process));
-  ProgramWindows found{process.dwProcessId};
-  auto find = [&] {
-    EnumWindows(&FindProgramWindows, reinterpret_cast<LPARAM>(&found));
-    return found.application && found.desktop;
-  };
-  bool started = test::PumpUntil(find, 15000);
+  test::RunningProgram program;
+  bool started = test::PumpUntil([&] { return program.FindWindows(); }, 15000);
   REQUIRE(started);
-  CHECK(test::WindowText(found.application) == L"Tarvello Alfa 0.5");
-  CHECK(test::WindowText(found.desktop).empty());
+  CHECK(test::WindowText(program.Application()) == L"Tarvello Alfa 0.5");
+  CHECK(test::WindowText(program.Desktop()).empty());
 
   // Built from the same description, this process's own desktop has the same command numbers.
   test::Desktop same;
-  PostMessageW(found.desktop, WM_COMMAND, MAKEWPARAM(same->N4->Command(), 0), 0);
-  bool ended = WaitForSingleObject(process.hProcess, 15000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process.hProcess, 2);
+  PostMessageW(program.Desktop(), WM_COMMAND, MAKEWPARAM(same->N4->Command(), 0), 0);
+  bool ended = WaitForSingleObject(program.Process(), 15000) == WAIT_OBJECT_0;
   CHECK(ended);
   DWORD exit_code = 1;
-  GetExitCodeProcess(process.hProcess, &exit_code);
+  GetExitCodeProcess(program.Process(), &exit_code);
   CHECK(exit_code == 0);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
 }
 
 }  // TEST_SUITE

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/desktop_app.h"
+#include "screen_pixels.h"
 #include "ui/application.h"
 #include "ui/file_names.h"
 #include "ui/resource_images.h"
@@ -130,6 +131,31 @@ Desktop::Desktop(Contents contents) : form(app::StartDesktop()) {
   // The built-in pictures are decoded on a worker: every test starts with them drawn.
   AwaitPictures();
   Settle();
+  // A window manager puts a window on screen in its own time: every test starts with the desktop there.
+  AwaitOnScreen(form->Handle());
+}
+
+void AwaitOnScreen(HWND hwnd) {
+  // What the window, or the innermost window shown there, draws near the
+  // bottom right of its client area.
+  constexpr int kPatch = 8;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  POINT at{client.right - 2 * kPatch, client.bottom - 2 * kPatch};
+  HWND painter = hwnd;
+  for (HWND inner; (inner = ChildWindowFromPointEx(painter, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT)) &&
+                   inner != painter;) {
+    MapWindowPoints(painter, inner, &at, 1);
+    painter = inner;
+  }
+  const ScreenPixels drawn(kPatch, kPatch, [&](HDC memory) {
+    SetViewportOrgEx(memory, -at.x, -at.y, nullptr);
+    SendMessageW(painter, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+  });
+  POINT screen = at;
+  ClientToScreen(painter, &screen);
+  const RECT patch{screen.x, screen.y, screen.x + kPatch, screen.y + kPatch};
+  REQUIRE_MESSAGE(PumpUntil([&] { return ScreenPixels(patch) == drawn; }), "the window never showed on screen");
 }
 
 void AwaitPictures() { REQUIRE(PumpUntil([] { return ui::ResourceImages::Idle(); }, 10000)); }
@@ -419,6 +445,56 @@ std::vector<HWND> ChildrenTopToBottom(HWND parent) {
   std::vector<HWND> children;
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
   return children;
+}
+
+}  // namespace test
+
+namespace test {
+namespace {
+
+BOOL CALLBACK FindVisibleOf(HWND hwnd, LPARAM data) {
+  auto* wanted = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == wanted->first && IsWindowVisible(hwnd)) wanted->second.push_back(hwnd);
+  return TRUE;
+}
+
+}  // namespace
+
+RunningProgram::RunningProgram() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring program = self;
+  program = program.substr(0, program.find_last_of(L"\\/")) + L"\\..\\..\\tarvello.exe";
+  STARTUPINFOW startup{sizeof startup};
+  std::wstring command = L"\"" + program + L"\"";
+  REQUIRE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                         &process_));
+}
+
+RunningProgram::~RunningProgram() {
+  if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 2);
+  CloseHandle(process_.hThread);
+  CloseHandle(process_.hProcess);
+}
+
+bool RunningProgram::FindWindows() {
+  std::pair<DWORD, std::vector<HWND>> visible{process_.dwProcessId, {}};
+  EnumWindows(&FindVisibleOf, reinterpret_cast<LPARAM>(&visible));
+  for (HWND hwnd : visible.second) {
+    if (ClassName(hwnd) == L"TarvelloApplication") application_ = hwnd;
+    if (ClassName(hwnd) == L"TarvelloForm") desktop_ = hwnd;
+  }
+  return application_ && desktop_;
+}
+
+bool RunningProgram::Close() {
+  PostMessageW(desktop_, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process_.hProcess, 15000) != WAIT_OBJECT_0) return false;
+  DWORD exit_code = 1;
+  GetExitCodeProcess(process_.hProcess, &exit_code);
+  return exit_code == 0;
 }
 
 }  // namespace test

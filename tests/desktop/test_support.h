@@ -53,6 +53,9 @@ void Pump(int milliseconds);
 // Handles messages until every built-in picture asked for is decoded and any
 // element that asked too early has been told.
 void AwaitPictures();
+// Handles messages until the screen shows what the window draws (a window
+// manager puts a window on screen in its own time).
+void AwaitOnScreen(HWND hwnd);
 // Handles messages until the condition holds or the time runs out; returns the condition.
 bool PumpUntil(const std::function<bool()>& condition, int timeout_ms = kPatienceMs);
 // Handles messages until every message and all input queued so far have been
@@ -161,5 +164,30 @@ std::wstring ClassName(HWND hwnd);
 // A window's place and size in its parent's client coordinates.
 RECT RectInParent(HWND hwnd);
 std::vector<HWND> ChildrenTopToBottom(HWND parent);
+
+// The program itself, started from the build's tarvello.exe as a person starts
+// it; ended at the latest when this goes.
+class RunningProgram {
+ public:
+  RunningProgram();
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  HANDLE Process() const { return process_.hProcess; }
+  // Looks for its taskbar entry's window and its desktop window, each once
+  // visible; true once both are found.
+  bool FindWindows();
+  HWND Application() const { return application_; }
+  HWND Desktop() const { return desktop_; }
+  // Asks the desktop to close, as the taskbar entry does; true if the
+  // program then ended in time, with exit code 0.
+  bool Close();
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HWND application_ = nullptr;
+  HWND desktop_ = nullptr;
+};
 
 }  // namespace test

@@ -3,6 +3,9 @@
 // The suite runs on a display with a manager and on one without.
 #include <doctest/doctest.h>
 
+#include <optional>
+
+#include "screen_pixels.h"
 #include "test_support.h"
 #include "ui/application.h"
 
@@ -117,6 +120,36 @@ TEST_CASE("an error box opens over the desktop with the keyboard, and closing it
   CHECK(window == WorkArea());
   test::TypeText(L"x");
   CHECK(form.pt1->Text() == L"x");
+}
+
+TEST_CASE("the program's first frame on screen is already its whole first screen") {
+  // The top of the screen, read in one go: the menu bar, the label, the
+  // button and the wallpaper round them, each drawn by a paint of its own.
+  const RECT top{0, 0, GetSystemMetrics(SM_CXSCREEN), 100};
+  const test::ScreenPixels before(top);
+  test::RunningProgram program;
+  std::optional<test::ScreenPixels> first;
+  for (const DWORD start = GetTickCount(); !first && GetTickCount() - start < 30000;) {
+    test::ScreenPixels now(top);
+    if (!(now == before)) {
+      first = std::move(now);
+    } else if (WaitForSingleObject(program.Process(), 1) == WAIT_OBJECT_0) {
+      break;
+    }
+  }
+  REQUIRE(first);
+
+  // Once the desktop has handled a message sent after it was shown, what it shows is settled.
+  REQUIRE(test::PumpUntil([&] { return program.FindWindows(); }, 15000));
+  DWORD_PTR answer = 0;
+  REQUIRE(SendMessageTimeoutW(program.Desktop(), WM_NULL, 0, 0, SMTO_NORMAL, 15000, &answer));
+  test::ScreenPixels settled(top);
+  test::PumpUntil([&] {
+    test::ScreenPixels again(top);
+    return std::exchange(settled, again) == again;
+  });
+  CHECK(*first == settled);
+  CHECK(program.Close());
 }
 
 }  // TEST_SUITE
