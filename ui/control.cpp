@@ -117,13 +117,8 @@ void GraphicControl::ApplyBounds(const RECT& old_bounds) {
   Invalidate();
 }
 
-void GraphicControl::ApplyVisible() {
-  // A control that disappears leaves its area to be repainted from below, so it needs a full repaint.
-  if (Parent() && Parent()->Handle()) {
-    RECT bounds = BoundsRect();
-    InvalidateRect(Parent()->Handle(), &bounds, FALSE);
-  }
-}
+// A control that disappears leaves its area to be repainted from below.
+void GraphicControl::ApplyVisible() { Invalidate(); }
 
 // ---- WinControl ----
 

@@ -5,7 +5,6 @@
 
 #include "ui/accessible.h"
 #include "ui/application.h"
-#include "ui/dpi.h"
 #include "ui/error.h"
 #include "ui/file_names.h"
 #include "ui/form.h"
@@ -25,8 +24,8 @@ void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   directory_.resize(length);
   directory_.resize(GetCurrentDirectoryW(length, directory_.data()));
-  program_glyph_ = args.program_glyph ? args.program_glyph : L"";
-  file_glyph_ = args.file_glyph ? args.file_glyph : L"";
+  program_bitmap_ = ResourceBitmap(args.program_glyph);
+  file_bitmap_ = ResourceBitmap(args.file_glyph);
   item_height_ = args.item_height;
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, Align::None, args.visible, args.font);
@@ -40,15 +39,8 @@ void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
 }
 
 void FileListBox::ScaleRows() {
-  int dpi = OwnerForm()->Dpi();
-  auto request = [&](const std::wstring& base, ResourceBitmap& bitmap) {
-    if (base.empty()) return bitmap.Request(L"", 0);
-    SizedPicture picture = NearestPicture(base.c_str(), dpi);
-    glyph_size_ = picture.size;
-    bitmap.Request(picture.name, picture.size);
-  };
-  request(program_glyph_, program_bitmap_);
-  request(file_glyph_, file_bitmap_);
+  program_bitmap_.Request(OwnerForm()->Dpi());
+  file_bitmap_.Request(OwnerForm()->Dpi());
   SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, OwnerForm()->Scaled(item_height_));
 }
 
@@ -262,12 +254,13 @@ bool FileListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const Entry& entry = items_[item.itemID];
     int height = row.bottom - row.top;
     const Form& form = *OwnerForm();
+    int glyph = GlyphSize();
     DrawGlyph(dc, (entry.program ? program_bitmap_ : file_bitmap_).Get(Handle()), row.left + form.Scaled(2),
-              row.top + (height - glyph_size_) / 2, glyph_size_);
+              row.top + (height - glyph) / 2, glyph);
     TextScope scope(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT),
                     GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text = row;
-    text.left += form.Scaled(2) + glyph_size_ + form.Scaled(4);
+    text.left += form.Scaled(2) + glyph + form.Scaled(4);
     DrawTextW(dc, entry.name.c_str(), static_cast<int>(entry.name.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }

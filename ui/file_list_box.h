@@ -4,6 +4,7 @@
 // read and sorted on a worker, so a folder of any size never stops the desktop.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,8 +51,8 @@ class FileListBox : public WinControl {
   void SetItemIndex(int index);
   // The selected file's full path, or empty text when nothing is selected.
   std::wstring FileName() const;
-  // The side of the glyphs as drawn, in pixels.
-  int GlyphSize() const { return glyph_size_; }
+  // The side of the glyphs as drawn, in pixels (both come in the same sizes).
+  int GlyphSize() const { return std::max(program_bitmap_.Size(), file_bitmap_.Size()); }
 
   // A double-click on a row, or Enter with a row selected.
   NotifyEvent onDblClick;
@@ -88,12 +89,9 @@ class FileListBox : public WinControl {
   bool loaded_ = false;
   bool reading_ = false;
   LatestRequest<Folder, Listing> reader_{&FileListBox::Read};
-  std::wstring program_glyph_;
-  std::wstring file_glyph_;
   int item_height_ = 0;  // at 96 dpi, from CreateArgs
   ResourceBitmap program_bitmap_;
   ResourceBitmap file_bitmap_;
-  int glyph_size_ = 16;
   std::wstring typed_;
   DWORD typed_at_ = 0;
 };

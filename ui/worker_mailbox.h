@@ -6,8 +6,7 @@
 // can make something ready, wakes the owner (Ready): a wake-up is merged with
 // one already on its way, and the owner reads what is ready from the state
 // itself, so a wake-up carries nothing, and the one the worker sends whenever
-// it runs out of work makes good a wake-up lost on the way. A change the
-// owner makes that can make something ready wakes it the same way (WakeOwner).
+// it runs out of work makes good a wake-up lost on the way.
 //
 // Wake-ups come to the owner's thread through its wake-up line (below): a
 // line per mailbox, named by number, so one that comes after its line was
@@ -161,12 +160,6 @@ class WorkerMailbox {
     std::lock_guard<std::mutex> lock(core_->mutex);
     return read(std::as_const(core_->state));
   }
-  // The owner's own change made something ready: it is woken as the worker would wake it.
-  void WakeOwner() {
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    core_->Ready();
-  }
-
   // Stops the worker: no wake-up is sent from now on, drop(state) lets go of
   // the work not started (under the lock, while the owner is still here), and
   // the worker is waited for at most the bound. True if it ended in time.
@@ -260,10 +253,13 @@ class LatestRequest {
     if (!mailbox_.Started()) {
       mailbox_.Start([this] { Deliver(); }, [work = work_](typename Mailbox::Worker& worker) { Serve(worker, work); });
     }
-    asked_ = mailbox_.With([&](Shared& shared) {
+    mailbox_.With([&](Shared& shared) {
       shared.request = std::move(request);
       shared.requested = true;
-      return ++shared.generation;  // cancels whatever the worker is at now
+      ++shared.generation;  // cancels whatever the worker is at now
+      // An earlier request's result not yet delivered never will be.
+      shared.finished = false;
+      shared.result = Result{};
     });
     done_ = std::move(done);
   }
@@ -282,7 +278,6 @@ class LatestRequest {
     std::atomic<unsigned> generation{0};  // the latest request's; read by the work outside the lock
     // The result of the latest request, until it is taken.
     bool finished = false;
-    unsigned finished_generation = 0;
     Result result{};
   };
   using Mailbox = WorkerMailbox<Shared>;
@@ -299,7 +294,6 @@ class LatestRequest {
       shared.busy = false;
       if (shared.generation != generation) continue;  // superseded, or the owner is gone
       shared.finished = true;
-      shared.finished_generation = generation;
       shared.result = std::move(result);
       worker.Ready();
     }
@@ -307,20 +301,17 @@ class LatestRequest {
 
   void Deliver() {
     Result result{};
-    bool latest = mailbox_.With([&](Shared& shared) {
-      if (!shared.finished) return false;
-      shared.finished = false;
+    bool finished = mailbox_.With([&](Shared& shared) {
       result = std::move(shared.result);
-      return shared.finished_generation == asked_;
+      return std::exchange(shared.finished, false);
     });
-    if (!latest || !done_) return;
+    if (!finished || !done_) return;
     Done done = std::exchange(done_, nullptr);  // done may ask again
     done(std::move(result));
   }
 
   Work work_;
   Mailbox mailbox_;
-  unsigned asked_ = 0;
   Done done_;
 };
 
