@@ -51,17 +51,19 @@ void FileListBox::Rescale() {
 }
 
 void FileListBox::OnShowing() {
-  if (!loaded_ && !reading_) StartReading();
+  if (!loaded_ && !Reading()) StartReading();
 }
 
-FileListBox::~FileListBox() { SetReading(false); }
+FileListBox::~FileListBox() {
+  if (Reading()) Application::Get().EndWork();
+}
 
 // Read once; a read that fails is reported and leaves the list unread, so the
 // next showing tries again rather than passing a partial list off as whole.
 void FileListBox::StartReading() {
   std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
   reader_.Ask(Folder{directory_, std::move(pattern)}, [this](Listing listing) { Deliver(std::move(listing)); });
-  SetReading(true);
+  ReadingChanged();
 }
 
 namespace {
@@ -146,7 +148,7 @@ FileListBox::Listing FileListBox::Read(const Folder& folder, const std::function
 }
 
 void FileListBox::Deliver(Listing listing) {
-  SetReading(false);
+  ReadingChanged();
   if (!listing.error.empty()) throw Error(listing.error);  // to the error box; the next showing reads again
   items_ = std::move(listing.items);
   loaded_ = true;
@@ -155,10 +157,8 @@ void FileListBox::Deliver(Listing listing) {
 }
 
 // While reading, the pointer says work goes on, and screen readers are told the list is busy.
-void FileListBox::SetReading(bool reading) {
-  if (reading_ == reading) return;
-  reading_ = reading;
-  if (reading) {
+void FileListBox::ReadingChanged() {
+  if (Reading()) {
     Application::Get().BeginWork();
   } else {
     Application::Get().EndWork();
@@ -194,7 +194,7 @@ LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == VK_RETURN || wparam == VK_ESCAPE || (wparam >= VK_PRIOR && wparam <= VK_DOWN)) typed_.clear();
       // Enter runs the selected row as a double-click does; nothing when no row is selected.
       if (wparam == VK_RETURN) {
-        if (!reading_ && ItemIndex() >= 0 && onDblClick) onDblClick(this);
+        if (!Reading() && ItemIndex() >= 0 && onDblClick) onDblClick(this);
         return 0;
       }
       break;
@@ -208,7 +208,7 @@ LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETOBJECT:
       // Screen readers name only the rows of an owner-drawn list kept with strings: ours are read as above.
       if (LRESULT answer = AnswerGetObject(Handle(), wparam, lparam,
-                                           {.list_rows = true, .extra_state = reading_ ? STATE_SYSTEM_BUSY : 0})) {
+                                           {.list_rows = true, .extra_state = Reading() ? STATE_SYSTEM_BUSY : 0})) {
         return answer;
       }
       break;
@@ -240,7 +240,7 @@ void FileListBox::TypeAhead(wchar_t letter, DWORD time) {
 
 bool FileListBox::OnCommand(WORD code) {
   if (code != LBN_DBLCLK) return false;
-  if (reading_) return true;  // no rows to run yet
+  if (Reading()) return true;  // no rows to run yet
   if (onDblClick) onDblClick(this);
   return true;
 }

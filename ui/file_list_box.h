@@ -45,7 +45,7 @@ class FileListBox : public WinControl {
   const std::wstring& Directory() const { return directory_; }
   bool Loaded() const { return loaded_; }
   // The directory is being read: the list stays empty, and its rows all come at once when done.
-  bool Reading() const { return reading_; }
+  bool Reading() const { return reader_.Pending(); }
   const std::vector<Entry>& Items() const { return items_; }
   int ItemIndex() const;
   void SetItemIndex(int index);
@@ -76,7 +76,8 @@ class FileListBox : public WinControl {
   static Listing Read(const Folder& folder, const std::function<bool()>& cancelled);
   void StartReading();
   void Deliver(Listing listing);
-  void SetReading(bool reading);
+  // Reading() has just changed.
+  void ReadingChanged();
   // Typing a name's first letters selects it: letters typed within a second
   // of each other make one search, as in the platform's own lists.
   void TypeAhead(wchar_t letter, DWORD time);
@@ -87,7 +88,6 @@ class FileListBox : public WinControl {
   std::wstring mask_;
   std::vector<Entry> items_;
   bool loaded_ = false;
-  bool reading_ = false;
   LatestRequest<Folder, Listing> reader_{&FileListBox::Read};
   int item_height_ = 0;  // at 96 dpi, from CreateArgs
   ResourceBitmap program_bitmap_;

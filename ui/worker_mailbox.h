@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -255,7 +256,6 @@ class LatestRequest {
     }
     mailbox_.With([&](Shared& shared) {
       shared.request = std::move(request);
-      shared.requested = true;
       ++shared.generation;  // cancels whatever the worker is at now
       // An earlier request's result not yet delivered never will be.
       shared.finished = false;
@@ -272,8 +272,7 @@ class LatestRequest {
 
  private:
   struct Shared {
-    Request request{};  // until the worker takes it
-    bool requested = false;
+    std::optional<Request> request;  // until the worker takes it
     bool busy = false;
     std::atomic<unsigned> generation{0};  // the latest request's; read by the work outside the lock
     // The result of the latest request, until it is taken.
@@ -284,10 +283,9 @@ class LatestRequest {
 
   static void Serve(typename Mailbox::Worker& worker, Work work) {
     Shared& shared = worker.state();
-    while (worker.WaitForWork([](const Shared& state) { return state.requested; })) {
-      Request request = std::move(shared.request);
+    while (worker.WaitForWork([](const Shared& state) { return state.request.has_value(); })) {
+      Request request = std::move(*std::exchange(shared.request, std::nullopt));
       unsigned generation = shared.generation;
-      shared.requested = false;
       shared.busy = true;
       Result result{};
       worker.Unlocked([&] { result = work(request, [&] { return shared.generation != generation; }); });
