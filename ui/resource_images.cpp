@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "ui/application.h"
@@ -16,22 +17,18 @@ namespace {
 
 bool Empty(SIZE size) { return size.cx <= 0 || size.cy <= 0; }
 
-struct Rendering {
-  bool made = false;
-  std::shared_ptr<const OwnedBitmap> bitmap;  // null when it could not be made
-  std::wstring error;                         // why not, until it is reported
-};
-
 struct Entry {
   bool done = false;  // decoded, or failed
   std::shared_ptr<const Image> image;
-  std::wstring error;  // why it could not be decoded, until it is reported
-  std::map<std::pair<LONG, LONG>, Rendering> renderings;  // by size; a map's entries stay where they are
+  std::wstring error;  // why it could not be decoded or rendered, until it is reported
+  // By size: nothing until made, then the rendering (null when it could not
+  // be made). A map's entries stay where they are.
+  std::map<std::pair<LONG, LONG>, std::optional<std::shared_ptr<const OwnedBitmap>>> renderings;
   std::vector<HWND> repaint;  // windows that asked before it was ready
 
   bool Ready() const {
     return done && (!image || std::all_of(renderings.begin(), renderings.end(),
-                                          [](const auto& sized) { return sized.second.made; }));
+                                          [](const auto& sized) { return sized.second.has_value(); }));
   }
 };
 
@@ -164,7 +161,7 @@ struct PictureService {
         const std::wstring name = pictures.queue.front();
         Entry& entry = pictures.entries[name];
         auto unmade = std::find_if(entry.renderings.begin(), entry.renderings.end(),
-                                   [](const auto& sized) { return !sized.second.made; });
+                                   [](const auto& sized) { return !sized.second; });
         if (!entry.done) {
           std::shared_ptr<const Image> image;
           std::wstring error;
@@ -184,15 +181,17 @@ struct PictureService {
           // Rendered once at the size it is drawn at, so that every paint only blits.
           std::shared_ptr<const Image> image = entry.image;
           auto [width, height] = unmade->first;
-          Rendering made{true};
+          std::shared_ptr<const OwnedBitmap> rendered;
+          std::wstring error;
           worker.Unlocked([&] {
             try {
-              made.bitmap = std::make_shared<const OwnedBitmap>(image->Render(width, height));
+              rendered = std::make_shared<const OwnedBitmap>(image->Render(width, height));
             } catch (...) {
-              made.error = CurrentExceptionText();
+              error = CurrentExceptionText();
             }
           });
-          unmade->second = std::move(made);
+          unmade->second = std::move(rendered);
+          if (!error.empty()) entry.error = std::move(error);
         } else {
           pictures.queue.pop_front();
         }
@@ -273,20 +272,17 @@ ResourceImages::Found ResourceImages::Take(const std::wstring& name, SIZE size, 
     pictures->mailbox.With([&](Pictures& state) {
       Entry& entry = state.Ask(name, size);
       auto rendering = Empty(size) ? entry.renderings.end() : entry.renderings.find({size.cx, size.cy});
-      if (entry.done && !entry.image) {
-        found.failed = true;
-        error = std::exchange(entry.error, {});
-      } else if (!entry.done || (rendering != entry.renderings.end() && !rendering->second.made)) {
+      error = std::exchange(entry.error, {});
+      found.failed = entry.done && !entry.image;
+      if (found.failed) return;
+      if (!entry.done || (rendering != entry.renderings.end() && !rendering->second)) {
         if (repaint && std::find(entry.repaint.begin(), entry.repaint.end(), repaint) == entry.repaint.end()) {
           entry.repaint.push_back(repaint);
         }
-      } else {
-        found.image = entry.image;
-        if (rendering != entry.renderings.end()) {
-          found.rendered = rendering->second.bitmap;
-          error = std::exchange(rendering->second.error, {});
-        }
+        return;
       }
+      found.image = entry.image;
+      if (rendering != entry.renderings.end()) found.rendered = *rendering->second;
     });
   } catch (...) {
     error = CurrentExceptionText();
