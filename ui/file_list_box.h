@@ -42,7 +42,6 @@ class FileListBox : public WinControl {
   // files are read when the list first comes on screen, and never again.
   void Create(WinControl& parent, const CreateArgs& args);
 
-  const std::wstring& Directory() const { return directory_; }
   bool Loaded() const { return loaded_; }
   // The directory is being read: the list stays empty, and its rows all come at once when done.
   bool Reading() const { return reader_.Pending(); }
