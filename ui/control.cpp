@@ -331,13 +331,8 @@ LRESULT WinControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!stock_proc_) Realign();
       break;
     case WM_SETCURSOR:
-      if (HCURSOR mode = Application::Get().ModeCursor(); mode && static_cast<short>(LOWORD(lparam)) != HTERROR) {
-        SetCursor(mode);
-        return TRUE;
-      }
-      // Pictures being decoded: the program answers, but shows it is busy.
-      if (Application::Get().Working() && static_cast<short>(LOWORD(lparam)) != HTERROR) {
-        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+      if (HCURSOR cursor = Application::Get().Cursor(); cursor && static_cast<short>(LOWORD(lparam)) != HTERROR) {
+        SetCursor(cursor);
         return TRUE;
       }
       break;

@@ -11,13 +11,6 @@
 #include "ui/text.h"
 
 namespace ui {
-namespace {
-
-void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y, int size) {
-  BlendPremultiplied(dc, RECT{x, y, x + size, y + size}, glyph, SIZE{size, size});
-}
-
-}  // namespace
 
 void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
   mask_ = args.mask ? args.mask : L"*.*";
@@ -255,8 +248,9 @@ bool FileListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     int height = row.bottom - row.top;
     const Form& form = *OwnerForm();
     int glyph = GlyphSize();
-    DrawGlyph(dc, (entry.program ? program_bitmap_ : file_bitmap_).Get(Handle()), row.left + form.Scaled(2),
-              row.top + (height - glyph) / 2, glyph);
+    int x = row.left + form.Scaled(2), y = row.top + (height - glyph) / 2;
+    DrawBitmap(dc, RECT{x, y, x + glyph, y + glyph}, (entry.program ? program_bitmap_ : file_bitmap_).Get(Handle()),
+               SIZE{glyph, glyph});
     TextScope scope(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT),
                     GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text = row;

@@ -307,13 +307,19 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
   return image;
 }
 
-void BlendPremultiplied(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size) {
+void DrawBitmap(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size, bool transparent) {
   if (!bitmap) return;
   OwnedDc memory(CreateCompatibleDC(dc));
   SelectObjectScope select(memory.Get(), bitmap);
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, memory.Get(), 0, 0,
-                size.cx, size.cy, blend);
+  int width = target.right - target.left, height = target.bottom - target.top;
+  if (transparent) {
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    GdiAlphaBlend(dc, target.left, target.top, width, height, memory.Get(), 0, 0, size.cx, size.cy, blend);
+  } else if (width == size.cx && height == size.cy) {
+    BitBlt(dc, target.left, target.top, width, height, memory.Get(), 0, 0, SRCCOPY);
+  } else {
+    StretchBlt(dc, target.left, target.top, width, height, memory.Get(), 0, 0, size.cx, size.cy, SRCCOPY);
+  }
 }
 
 OwnedBitmap Image::Render(int width, int height) const {

@@ -86,7 +86,7 @@ void MenuItem::DrawPicture(const DRAWITEMSTRUCT& draw) const {
   const RECT& place = draw.rcItem;
   int x = place.left + (place.right - place.left - size) / 2;
   int y = place.top + (place.bottom - place.top - size) / 2;
-  BlendPremultiplied(draw.hDC, RECT{x, y, x + size, y + size}, bitmap, SIZE{size, size});
+  DrawBitmap(draw.hDC, RECT{x, y, x + size, y + size}, bitmap, SIZE{size, size});
 }
 
 void MenuItem::Click() {

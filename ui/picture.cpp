@@ -144,15 +144,7 @@ void Picture::Paint(HDC dc) {
       }
     }
   }
-  if (image_->HasAlpha()) return BlendPremultiplied(dc, target, rendered_->Get(), rendered_size_);
-  OwnedDc memory(CreateCompatibleDC(dc));
-  SelectObjectScope select(memory.Get(), rendered_->Get());
-  if (size.cx == rendered_size_.cx && size.cy == rendered_size_.cy) {
-    BitBlt(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, SRCCOPY);
-  } else {
-    StretchBlt(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, rendered_size_.cx,
-               rendered_size_.cy, SRCCOPY);
-  }
+  DrawBitmap(dc, target, rendered_->Get(), rendered_size_, image_->HasAlpha());
 }
 
 }  // namespace ui

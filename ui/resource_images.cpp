@@ -65,13 +65,10 @@ struct Pictures {
 // (LookAgain) or when its time is up, whichever comes first.
 class PictureWaiters {
  public:
-  using AllReady = std::function<bool(const std::vector<std::wstring>& names)>;
-
-  explicit PictureWaiters(AllReady all_ready) : all_ready_(std::move(all_ready)) { current = this; }
+  explicit PictureWaiters(const WorkerMailbox<Pictures>& pictures) : pictures_(pictures) {}
   PictureWaiters(const PictureWaiters&) = delete;
   PictureWaiters& operator=(const PictureWaiters&) = delete;
   ~PictureWaiters() {
-    current = nullptr;
     for (ResourceImages::Waiter* waiter : waiters_) {
       KillTimer(nullptr, waiter->timer_);
       waiter->timer_ = 0;
@@ -82,7 +79,7 @@ class PictureWaiters {
   // Goes on at once if its pictures are ready already; otherwise waits at
   // most the time. Throws if the timer cannot be set.
   void Add(ResourceImages::Waiter& waiter, unsigned timeout_ms) {
-    if (all_ready_(waiter.names_)) return Finish(waiter);
+    if (AllReady(waiter)) return Finish(waiter);
     waiter.timer_ = SetTimer(nullptr, 0, timeout_ms, &PictureWaiters::TimedOut);
     if (!waiter.timer_) {
       waiter.done_ = nullptr;
@@ -103,13 +100,17 @@ class PictureWaiters {
   void LookAgain() {
     for (;;) {
       auto ready = std::find_if(waiters_.begin(), waiters_.end(),
-                                [this](ResourceImages::Waiter* waiter) { return all_ready_(waiter->names_); });
+                                [this](ResourceImages::Waiter* waiter) { return AllReady(*waiter); });
       if (ready == waiters_.end()) return;
       Finish(**ready);
     }
   }
 
  private:
+  bool AllReady(const ResourceImages::Waiter& waiter) const {
+    return pictures_.Read([&](const Pictures& pictures) { return pictures.AllReady(waiter.names_); });
+  }
+
   void Finish(ResourceImages::Waiter& waiter) {
     Remove(waiter);
     auto done = std::exchange(waiter.done_, nullptr);
@@ -117,25 +118,11 @@ class PictureWaiters {
   }
 
   // A waiter whose time is up goes on without the pictures not yet here.
-  static void CALLBACK TimedOut(HWND, UINT, UINT_PTR timer, DWORD) {
-    try {
-      if (!current) return void(KillTimer(nullptr, timer));
-      auto& waiters = current->waiters_;
-      auto found = std::find_if(waiters.begin(), waiters.end(),
-                                [timer](ResourceImages::Waiter* waiter) { return waiter->timer_ == timer; });
-      if (found == waiters.end()) return void(KillTimer(nullptr, timer));
-      current->Finish(**found);
-    } catch (...) {
-      Application::Get().HandleException();
-    }
-  }
+  static void CALLBACK TimedOut(HWND, UINT, UINT_PTR timer, DWORD);
 
-  static PictureWaiters* current;
-  AllReady all_ready_;
+  const WorkerMailbox<Pictures>& pictures_;
   std::vector<ResourceImages::Waiter*> waiters_;
 };
-
-PictureWaiters* PictureWaiters::current = nullptr;
 
 // The worker and what it shares with the UI thread, with the waiters.
 struct PictureService {
@@ -202,10 +189,6 @@ struct PictureService {
     if (SUCCEEDED(com)) CoUninitialize();
   }
 
-  bool AllReady(const std::vector<std::wstring>& names) const {
-    return mailbox.Read([&](const Pictures& pictures) { return pictures.AllReady(names); });
-  }
-
   // The pictures' state, read afresh: windows that asked for ready ones are
   // repainted, waiters whose pictures are all ready go on.
   void LookAgain() {
@@ -237,7 +220,7 @@ struct PictureService {
   }
 
   WorkerMailbox<Pictures> mailbox;
-  PictureWaiters waiters{[this](const std::vector<std::wstring>& names) { return AllReady(names); }};
+  PictureWaiters waiters{mailbox};
 };
 
 namespace {
@@ -253,6 +236,19 @@ PictureService* Service() {
 }
 
 }  // namespace
+
+void CALLBACK PictureWaiters::TimedOut(HWND, UINT, UINT_PTR timer, DWORD) {
+  try {
+    if (!service) return void(KillTimer(nullptr, timer));
+    auto& waiters = service->waiters.waiters_;
+    auto found = std::find_if(waiters.begin(), waiters.end(),
+                              [timer](ResourceImages::Waiter* waiter) { return waiter->timer_ == timer; });
+    if (found == waiters.end()) return void(KillTimer(nullptr, timer));
+    service->waiters.Finish(**found);
+  } catch (...) {
+    Application::Get().HandleException();
+  }
+}
 
 void ResourceImages::Request(const std::wstring& name, SIZE size) {
   try {
