@@ -329,7 +329,7 @@ void ResourceBitmap::Request(int dpi) {
 }
 
 HBITMAP ResourceBitmap::Get(HWND repaint) const {
-  if (!bitmap_ && !base_.empty()) {
+  if (!bitmap_ && !picture_.name.empty()) {
     bitmap_ = ResourceImages::Take(picture_.name, SIZE{picture_.size, picture_.size}, repaint).rendered;
   }
   return bitmap_ ? bitmap_->Get() : nullptr;
