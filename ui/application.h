@@ -57,7 +57,11 @@ class Application {
   // A pointer shape for a mode the program is in (moving a window by
   // keyboard, say), shown over every one of its windows; null: none.
   void SetModeCursor(HCURSOR cursor);
-  HCURSOR ModeCursor() const { return mode_cursor_; }
+  // The pointer over the program's windows: the mode's, else the busy one
+  // while work goes on; null: each window's own.
+  HCURSOR Cursor() const {
+    return mode_cursor_ ? mode_cursor_ : Working() ? LoadCursorW(nullptr, IDC_APPSTARTING) : nullptr;
+  }
 
   // Call from a catch block: shows the failure in the default error box.
   void HandleException();

@@ -10,14 +10,10 @@ void CheckBox::Create(WinControl& parent, const CreateArgs& args) {
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, Align::None, args.visible, args.font);
   CreateStockWindow(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, args.caption ? args.caption : L"");
-  SetChecked(args.checked);
+  SendMessageW(Handle(), BM_SETCHECK, args.checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 bool CheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-void CheckBox::SetChecked(bool checked) {
-  SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-}
 
 LRESULT CheckBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_GETOBJECT && !accessible_name_.empty()) {

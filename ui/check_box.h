@@ -26,7 +26,6 @@ class CheckBox : public ButtonControl {
   void Create(WinControl& parent, const CreateArgs& args);
 
   bool Checked() const;
-  void SetChecked(bool checked);
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;

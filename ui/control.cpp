@@ -117,13 +117,8 @@ void GraphicControl::ApplyBounds(const RECT& old_bounds) {
   Invalidate();
 }
 
-void GraphicControl::ApplyVisible() {
-  // A control that disappears leaves its area to be repainted from below, so it needs a full repaint.
-  if (Parent() && Parent()->Handle()) {
-    RECT bounds = BoundsRect();
-    InvalidateRect(Parent()->Handle(), &bounds, FALSE);
-  }
-}
+// A control that disappears leaves its area to be repainted from below.
+void GraphicControl::ApplyVisible() { Invalidate(); }
 
 // ---- WinControl ----
 
@@ -336,13 +331,8 @@ LRESULT WinControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (!stock_proc_) Realign();
       break;
     case WM_SETCURSOR:
-      if (HCURSOR mode = Application::Get().ModeCursor(); mode && static_cast<short>(LOWORD(lparam)) != HTERROR) {
-        SetCursor(mode);
-        return TRUE;
-      }
-      // Pictures being decoded: the program answers, but shows it is busy.
-      if (Application::Get().Working() && static_cast<short>(LOWORD(lparam)) != HTERROR) {
-        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+      if (HCURSOR cursor = Application::Get().Cursor(); cursor && static_cast<short>(LOWORD(lparam)) != HTERROR) {
+        SetCursor(cursor);
         return TRUE;
       }
       break;

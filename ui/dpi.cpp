@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include "ui/handles.h"
 
@@ -121,16 +122,6 @@ int WindowDpi(HWND hwnd) {
     if (UINT dpi = entry(hwnd); dpi > 0) return static_cast<int>(dpi);
   }
   return SystemDpi();
-}
-
-std::vector<int> BitmapFaceHeights(const std::wstring& face, BYTE charset) {
-  std::vector<int> heights;
-  for (const FaceEntry& entry : EnumerateFace(face, charset)) {
-    if (entry.raster) heights.push_back(entry.height);
-  }
-  std::sort(heights.begin(), heights.end());
-  heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
-  return heights;
 }
 
 FontChoice ChooseCrispFont(const std::wstring& face, int height_at_96, int dpi, BYTE charset) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "ui/win.h"
 
@@ -26,10 +25,6 @@ struct FontChoice {
   int height = 0;  // character height in pixels
 };
 FontChoice ChooseCrispFont(const std::wstring& face, int height_at_96, int dpi, BYTE charset);
-
-// The character heights a bitmap face has in a character set; none for a
-// scalable face or one that is not installed.
-std::vector<int> BitmapFaceHeights(const std::wstring& face, BYTE charset);
 
 // Of the pictures "<base>_16", "_24" and "_32" in the program's resources,
 // the size nearest to 16 pixels at the scale (the smaller one on a tie, so

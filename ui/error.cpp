@@ -22,17 +22,11 @@ std::wstring FormattedMessage(DWORD code) {
   return text;
 }
 
-// Words for codes the system keeps no text for, so that no bare number reaches the user.
+// Words for codes the system keeps no text for, so that no bare number
+// reaches the user; a decoder's own codes are told apart where pictures are
+// decoded (image.cpp).
 std::wstring KnownReason(DWORD code) {
   constexpr DWORD kPictureFacility = 0x898;
-  switch (code) {
-    case 0x88982F07: return L"the file is not a picture in a format this system can read";
-    case 0x88982F50: return L"this system has no decoder for the picture's format";
-    case 0x88982F60:
-    case 0x88982F61: return L"the picture is damaged";
-    case 0x88982F62: return L"the picture holds no image";
-    case 0x88982F80: return L"the picture's colour format is not supported";
-  }
   if (HRESULT_FACILITY(code) == kPictureFacility) return L"the picture cannot be read";
   if (code == static_cast<DWORD>(E_FAIL)) return L"the operation failed";
   if (code == static_cast<DWORD>(E_NOTIMPL)) return L"this is not supported here";

@@ -5,28 +5,20 @@
 
 #include "ui/accessible.h"
 #include "ui/application.h"
-#include "ui/dpi.h"
 #include "ui/error.h"
 #include "ui/file_names.h"
 #include "ui/form.h"
 #include "ui/text.h"
 
 namespace ui {
-namespace {
-
-void DrawGlyph(HDC dc, HBITMAP glyph, int x, int y, int size) {
-  BlendPremultiplied(dc, RECT{x, y, x + size, y + size}, glyph, SIZE{size, size});
-}
-
-}  // namespace
 
 void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
   mask_ = args.mask ? args.mask : L"*.*";
   DWORD length = GetCurrentDirectoryW(0, nullptr);
   directory_.resize(length);
   directory_.resize(GetCurrentDirectoryW(length, directory_.data()));
-  program_glyph_ = args.program_glyph ? args.program_glyph : L"";
-  file_glyph_ = args.file_glyph ? args.file_glyph : L"";
+  program_bitmap_ = ResourceBitmap(args.program_glyph);
+  file_bitmap_ = ResourceBitmap(args.file_glyph);
   item_height_ = args.item_height;
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, Align::None, args.visible, args.font);
@@ -40,15 +32,8 @@ void FileListBox::Create(WinControl& parent, const CreateArgs& args) {
 }
 
 void FileListBox::ScaleRows() {
-  int dpi = OwnerForm()->Dpi();
-  auto request = [&](const std::wstring& base, ResourceBitmap& bitmap) {
-    if (base.empty()) return bitmap.Request(L"", 0);
-    SizedPicture picture = NearestPicture(base.c_str(), dpi);
-    glyph_size_ = picture.size;
-    bitmap.Request(picture.name, picture.size);
-  };
-  request(program_glyph_, program_bitmap_);
-  request(file_glyph_, file_bitmap_);
+  program_bitmap_.Request(OwnerForm()->Dpi());
+  file_bitmap_.Request(OwnerForm()->Dpi());
   SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, OwnerForm()->Scaled(item_height_));
 }
 
@@ -59,17 +44,19 @@ void FileListBox::Rescale() {
 }
 
 void FileListBox::OnShowing() {
-  if (!loaded_ && !reading_) StartReading();
+  if (!loaded_ && !Reading()) StartReading();
 }
 
-FileListBox::~FileListBox() { SetReading(false); }
+FileListBox::~FileListBox() {
+  if (Reading()) Application::Get().EndWork();
+}
 
 // Read once; a read that fails is reported and leaves the list unread, so the
 // next showing tries again rather than passing a partial list off as whole.
 void FileListBox::StartReading() {
   std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
   reader_.Ask(Folder{directory_, std::move(pattern)}, [this](Listing listing) { Deliver(std::move(listing)); });
-  SetReading(true);
+  ReadingChanged();
 }
 
 namespace {
@@ -154,7 +141,7 @@ FileListBox::Listing FileListBox::Read(const Folder& folder, const std::function
 }
 
 void FileListBox::Deliver(Listing listing) {
-  SetReading(false);
+  ReadingChanged();
   if (!listing.error.empty()) throw Error(listing.error);  // to the error box; the next showing reads again
   items_ = std::move(listing.items);
   loaded_ = true;
@@ -163,10 +150,8 @@ void FileListBox::Deliver(Listing listing) {
 }
 
 // While reading, the pointer says work goes on, and screen readers are told the list is busy.
-void FileListBox::SetReading(bool reading) {
-  if (reading_ == reading) return;
-  reading_ = reading;
-  if (reading) {
+void FileListBox::ReadingChanged() {
+  if (Reading()) {
     Application::Get().BeginWork();
   } else {
     Application::Get().EndWork();
@@ -202,7 +187,7 @@ LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == VK_RETURN || wparam == VK_ESCAPE || (wparam >= VK_PRIOR && wparam <= VK_DOWN)) typed_.clear();
       // Enter runs the selected row as a double-click does; nothing when no row is selected.
       if (wparam == VK_RETURN) {
-        if (!reading_ && ItemIndex() >= 0 && onDblClick) onDblClick(this);
+        if (!Reading() && ItemIndex() >= 0 && onDblClick) onDblClick(this);
         return 0;
       }
       break;
@@ -216,7 +201,7 @@ LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETOBJECT:
       // Screen readers name only the rows of an owner-drawn list kept with strings: ours are read as above.
       if (LRESULT answer = AnswerGetObject(Handle(), wparam, lparam,
-                                           {.list_rows = true, .extra_state = reading_ ? STATE_SYSTEM_BUSY : 0})) {
+                                           {.list_rows = true, .extra_state = Reading() ? STATE_SYSTEM_BUSY : 0})) {
         return answer;
       }
       break;
@@ -248,7 +233,7 @@ void FileListBox::TypeAhead(wchar_t letter, DWORD time) {
 
 bool FileListBox::OnCommand(WORD code) {
   if (code != LBN_DBLCLK) return false;
-  if (reading_) return true;  // no rows to run yet
+  if (Reading()) return true;  // no rows to run yet
   if (onDblClick) onDblClick(this);
   return true;
 }
@@ -262,12 +247,14 @@ bool FileListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const Entry& entry = items_[item.itemID];
     int height = row.bottom - row.top;
     const Form& form = *OwnerForm();
-    DrawGlyph(dc, (entry.program ? program_bitmap_ : file_bitmap_).Get(Handle()), row.left + form.Scaled(2),
-              row.top + (height - glyph_size_) / 2, glyph_size_);
+    int glyph = GlyphSize();
+    int x = row.left + form.Scaled(2), y = row.top + (height - glyph) / 2;
+    DrawBitmap(dc, RECT{x, y, x + glyph, y + glyph}, (entry.program ? program_bitmap_ : file_bitmap_).Get(Handle()),
+               SIZE{glyph, glyph});
     TextScope scope(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT),
                     GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text = row;
-    text.left += form.Scaled(2) + glyph_size_ + form.Scaled(4);
+    text.left += form.Scaled(2) + glyph + form.Scaled(4);
     DrawTextW(dc, entry.name.c_str(), static_cast<int>(entry.name.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }

@@ -4,6 +4,7 @@
 // read and sorted on a worker, so a folder of any size never stops the desktop.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,17 +42,16 @@ class FileListBox : public WinControl {
   // files are read when the list first comes on screen, and never again.
   void Create(WinControl& parent, const CreateArgs& args);
 
-  const std::wstring& Directory() const { return directory_; }
   bool Loaded() const { return loaded_; }
   // The directory is being read: the list stays empty, and its rows all come at once when done.
-  bool Reading() const { return reading_; }
+  bool Reading() const { return reader_.Pending(); }
   const std::vector<Entry>& Items() const { return items_; }
   int ItemIndex() const;
   void SetItemIndex(int index);
   // The selected file's full path, or empty text when nothing is selected.
   std::wstring FileName() const;
-  // The side of the glyphs as drawn, in pixels.
-  int GlyphSize() const { return glyph_size_; }
+  // The side of the glyphs as drawn, in pixels (both come in the same sizes).
+  int GlyphSize() const { return std::max(program_bitmap_.Size(), file_bitmap_.Size()); }
 
   // A double-click on a row, or Enter with a row selected.
   NotifyEvent onDblClick;
@@ -75,7 +75,8 @@ class FileListBox : public WinControl {
   static Listing Read(const Folder& folder, const std::function<bool()>& cancelled);
   void StartReading();
   void Deliver(Listing listing);
-  void SetReading(bool reading);
+  // Reading() has just changed.
+  void ReadingChanged();
   // Typing a name's first letters selects it: letters typed within a second
   // of each other make one search, as in the platform's own lists.
   void TypeAhead(wchar_t letter, DWORD time);
@@ -86,14 +87,10 @@ class FileListBox : public WinControl {
   std::wstring mask_;
   std::vector<Entry> items_;
   bool loaded_ = false;
-  bool reading_ = false;
   LatestRequest<Folder, Listing> reader_{&FileListBox::Read};
-  std::wstring program_glyph_;
-  std::wstring file_glyph_;
   int item_height_ = 0;  // at 96 dpi, from CreateArgs
   ResourceBitmap program_bitmap_;
   ResourceBitmap file_bitmap_;
-  int glyph_size_ = 16;
   std::wstring typed_;
   DWORD typed_at_ = 0;
 };

@@ -92,7 +92,7 @@ void Form::Create(const CreateArgs& args) {
   SetFont96(FontSpec{args.font.face ? args.font.face : L"MS Sans Serif", args.font.height, args.font.cyrillic});
   SetFont(FontFor(Font96()));
   fill_work_area_ = args.fill_work_area;
-  RECT bounds = fill_work_area_ ? PrimaryWorkArea() : Scaled(Place{0, 0, 640, 480});
+  RECT bounds = fill_work_area_ ? PrimaryWorkArea() : ScaledPlace(Place{0, 0, 640, 480}, dpi_);
   // Hidden at first, so that ShowForm is what puts the window on screen.
   SetVisible(false);
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
@@ -134,8 +134,6 @@ void Form::ApplyDpi(int dpi, const RECT* suggested) {
 }
 
 void Form::RefitDisplay() { ApplyDpi(WindowDpi(Handle())); }
-
-RECT Form::Scaled(const Place& place) const { return ScaledPlace(place, dpi_); }
 
 void Form::SetMainMenu(MainMenu* menu) {
   if (!::SetMenu(Handle(), menu ? menu->Handle() : nullptr)) ThrowLastError(L"Cannot attach the menu of " + Name());

@@ -57,7 +57,6 @@ class Form : public WinControl, public TopLevel {
   int Dpi() const override { return dpi_; }
   int Scaled(int value) const { return ScaleFrom96(value, dpi_); }
   int Unscaled(int value) const { return MulDiv(value, 96, dpi_); }
-  RECT Scaled(const Place& place) const;
   // One font per face, height and character set, owned by the form; at a
   // scale a bitmap face lacks, a scalable face of its kind stands in.
   HFONT FontFor(const FontSpec& font) override;

@@ -8,7 +8,8 @@
 
 namespace ui {
 
-template <class Handle, class Close>
+// Close: the platform's function that releases the handle.
+template <class Handle, auto Close>
 class Owned {
  public:
   Owned() = default;
@@ -26,7 +27,7 @@ class Owned {
   explicit operator bool() const { return handle_ != Handle{}; }
   Handle Release() { return std::exchange(handle_, Handle{}); }
   void Reset(Handle handle = Handle{}) {
-    if (handle_ != Handle{}) Close{}(handle_);
+    if (handle_ != Handle{}) Close(handle_);
     handle_ = handle;
   }
 
@@ -34,38 +35,17 @@ class Owned {
   Handle handle_{};
 };
 
-struct DeleteGdiObject {
-  void operator()(HGDIOBJ object) const { DeleteObject(object); }
-};
-struct DestroyMenuHandle {
-  void operator()(HMENU menu) const { DestroyMenu(menu); }
-};
-struct DeleteDc {
-  void operator()(HDC dc) const { DeleteDC(dc); }
-};
-struct DestroyWindowHandle {
-  void operator()(HWND hwnd) const { DestroyWindow(hwnd); }
-};
-
+using OwnedFont = Owned<HFONT, &DeleteObject>;
+using OwnedBitmap = Owned<HBITMAP, &DeleteObject>;
+using OwnedBrush = Owned<HBRUSH, &DeleteObject>;
+using OwnedMenu = Owned<HMENU, &DestroyMenu>;
+using OwnedDc = Owned<HDC, &DeleteDC>;
 // A kernel handle that is valid (never INVALID_HANDLE_VALUE).
-struct CloseKernelHandle {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-
+using OwnedHandle = Owned<HANDLE, &CloseHandle>;
 // A directory search from FindFirstFile (never INVALID_HANDLE_VALUE).
-struct CloseFind {
-  void operator()(HANDLE search) const { FindClose(search); }
-};
-
-using OwnedHandle = Owned<HANDLE, CloseKernelHandle>;
-using OwnedFind = Owned<HANDLE, CloseFind>;
-using OwnedFont = Owned<HFONT, DeleteGdiObject>;
-using OwnedBitmap = Owned<HBITMAP, DeleteGdiObject>;
-using OwnedBrush = Owned<HBRUSH, DeleteGdiObject>;
-using OwnedMenu = Owned<HMENU, DestroyMenuHandle>;
-using OwnedDc = Owned<HDC, DeleteDc>;
+using OwnedFind = Owned<HANDLE, &FindClose>;
 // A window the program made for itself (hidden, message-only): destroyed with its owner, on the thread that made it.
-using OwnedWindow = Owned<HWND, DestroyWindowHandle>;
+using OwnedWindow = Owned<HWND, &DestroyWindow>;
 
 // A window's device context (the screen's for no window), released at the end of the scope.
 class WindowDc {

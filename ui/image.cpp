@@ -75,9 +75,7 @@ std::wstring DecoderFailure(HRESULT result) {
     case E_OUTOFMEMORY:
       return L"there is not enough memory to decode it";
   }
-  std::wstring text = SystemMessage(static_cast<DWORD>(result));
-  if (text.rfind(L"System error", 0) == 0) return L"the system could not decode it (" + text + L")";
-  return text;
+  return SystemMessage(static_cast<DWORD>(result));
 }
 
 void ThrowIfDecodeFailed(HRESULT result, const std::wstring& context) {
@@ -228,9 +226,9 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
   if (bytes.size() > std::numeric_limits<DWORD>::max()) throw Error(context + L": the file is too large");
 
   ComPtr<IWICStream> stream;
-  ThrowIfFailed(factory.CreateStream(&stream), context);
-  ThrowIfFailed(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())),
-                context);
+  ThrowIfDecodeFailed(factory.CreateStream(&stream), context);
+  ThrowIfDecodeFailed(
+      stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())), context);
   // The decoder of the format whose header was checked, never one the system guesses.
   ComPtr<IWICBitmapDecoder> decoder;
   ThrowIfDecodeFailed(factory.CreateDecoder(ContainerOf(header.format), nullptr, &decoder), context);
@@ -272,7 +270,7 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
   bool widen = SUCCEEDED(source->GetPixelFormat(&given_format)) && given_format == GUID_WICPixelFormat24bppBGR;
   ComPtr<IWICFormatConverter> converter;
   if (!widen) {
-    ThrowIfFailed(factory.CreateFormatConverter(&converter), context);
+    ThrowIfDecodeFailed(factory.CreateFormatConverter(&converter), context);
     ThrowIfDecodeFailed(converter->Initialize(source.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
                                               nullptr, 0.0, WICBitmapPaletteTypeCustom),
                         context);
@@ -309,13 +307,19 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
   return image;
 }
 
-void BlendPremultiplied(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size) {
+void DrawBitmap(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size, bool transparent) {
   if (!bitmap) return;
   OwnedDc memory(CreateCompatibleDC(dc));
   SelectObjectScope select(memory.Get(), bitmap);
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, memory.Get(), 0, 0,
-                size.cx, size.cy, blend);
+  int width = target.right - target.left, height = target.bottom - target.top;
+  if (transparent) {
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    GdiAlphaBlend(dc, target.left, target.top, width, height, memory.Get(), 0, 0, size.cx, size.cy, blend);
+  } else if (width == size.cx && height == size.cy) {
+    BitBlt(dc, target.left, target.top, width, height, memory.Get(), 0, 0, SRCCOPY);
+  } else {
+    StretchBlt(dc, target.left, target.top, width, height, memory.Get(), 0, 0, size.cx, size.cy, SRCCOPY);
+  }
 }
 
 OwnedBitmap Image::Render(int width, int height) const {

@@ -21,10 +21,10 @@ namespace ui {
 // A new imaging factory for the calling thread, which must have started COM.
 ComPtr<IWICImagingFactory> NewImagingFactory();
 
-// Blends a premultiplied 32-bit bitmap of the size given over what the
-// target already shows, scaled to the target: the one way pictures with
-// transparency are drawn.
-void BlendPremultiplied(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size);
+// Draws a 32-bit bitmap of the size given, scaled to the target: blended
+// over what the target already shows when it has transparency (premultiplied
+// alpha), copied otherwise. The one way pictures are drawn.
+void DrawBitmap(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size, bool transparent = true);
 
 class Image {
  public:

@@ -1,6 +1,5 @@
 #include "ui/menu.h"
 
-#include "ui/dpi.h"
 #include "ui/error.h"
 #include "ui/image.h"
 #include "ui/control.h"
@@ -23,22 +22,15 @@ void MenuItem::Prepare(TopLevel& form, const CreateArgs& args) {
   text_ = args.caption ? args.caption : L"";
   is_default_ = args.is_default;
   id_ = form.RegisterMenuItem(this);
-  if (args.picture) {
-    picture_ = args.picture;
-    RequestPicture(form.Dpi());
-  }
-}
-
-void MenuItem::RequestPicture(int dpi) {
-  SizedPicture picture = NearestPicture(picture_.c_str(), dpi);
-  bitmap_.Request(picture.name, picture.size);
+  bitmap_ = ResourceBitmap(args.picture);
+  bitmap_.Request(form.Dpi());
 }
 
 void MenuItem::Rescale() {
-  if (picture_.empty() || !parent_menu_) return;
+  if (bitmap_.Empty() || !parent_menu_) return;
   // The menu draws through the form's callback, so only the picture changes;
   // setting the callback again has the menu measure the item anew.
-  RequestPicture(form_->Dpi());
+  bitmap_.Request(form_->Dpi());
   MENUITEMINFOW info{sizeof info};
   info.fMask = MIIM_BITMAP;
   info.hbmpItem = HBMMENU_CALLBACK;
@@ -94,7 +86,7 @@ void MenuItem::DrawPicture(const DRAWITEMSTRUCT& draw) const {
   const RECT& place = draw.rcItem;
   int x = place.left + (place.right - place.left - size) / 2;
   int y = place.top + (place.bottom - place.top - size) / 2;
-  BlendPremultiplied(draw.hDC, RECT{x, y, x + size, y + size}, bitmap, SIZE{size, size});
+  DrawBitmap(draw.hDC, RECT{x, y, x + size, y + size}, bitmap, SIZE{size, size});
 }
 
 void MenuItem::Click() {

@@ -46,11 +46,8 @@ class MenuItem : public Component {
   void Prepare(TopLevel& form, const CreateArgs& args);
   void InsertInto(HMENU menu);
   HMENU Submenu();
-  // Asks for the picture in the size nearest the scale.
-  void RequestPicture(int dpi);
 
   std::wstring text_;
-  std::wstring picture_;  // the resource's name without its size
   ResourceBitmap bitmap_;
   bool is_default_ = false;
   UINT id_ = 0;

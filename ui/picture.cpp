@@ -1,31 +1,35 @@
 #include "ui/picture.h"
 
+#include <wincodec.h>
+
 #include <algorithm>
 
 #include "ui/application.h"
+#include "ui/error.h"
 #include "ui/resource_images.h"
 
 namespace ui {
+
+Picture::~Picture() {
+  if (Loading()) Application::Get().EndWork();
+}
 
 void Picture::Create(WinControl& parent, const CreateArgs& args) {
   fit_ = args.fit;
   Attach(parent, args.place, args.align, args.visible, FontSpec{});
   if (args.picture) {
     resource_ = args.picture;
-    resource_size_ = BuiltInRenderSize();
+    resource_size_ = fit_ == Fit::Stretch ? SIZE{Width(), Height()} : SIZE{};
     ResourceImages::Request(resource_, resource_size_);
   }
   Invalidate();
 }
 
-SIZE Picture::BuiltInRenderSize() const { return fit_ == Fit::Stretch ? SIZE{Width(), Height()} : SIZE{}; }
-
 void Picture::TakeBuiltIn() const {
-  if (resource_.empty() || built_in_ || built_in_failed_) return;
+  if (resource_.empty() || built_in_) return;
   // The parent draws the element: it is the window to repaint when the picture comes.
   HWND repaint = Parent() ? Parent()->Handle() : nullptr;
   ResourceImages::Found found = ResourceImages::Take(resource_, resource_size_, repaint);
-  built_in_failed_ = found.failed;
   if (!found.image) return;
   built_in_ = std::move(found.image);
   if (replaced_) return;
@@ -37,19 +41,14 @@ void Picture::TakeBuiltIn() const {
   }
 }
 
-void Picture::SetImage(std::shared_ptr<const Image> image) {
-  replaced_ = true;
-  image_ = std::move(image);
-  rendered_.reset();
-  rendered_size_ = SIZE{};
-  Invalidate();
-}
-
 void Picture::ShowImage(std::shared_ptr<const Image> image) {
-  if (!image) return SetImage(nullptr);
-  RECT target = DrawnRectFor(image.get());
-  SIZE size{target.right - target.left, target.bottom - target.top};
-  auto rendered = std::make_shared<const OwnedBitmap>(image->Render(size.cx, size.cy));  // throws before anything changes
+  std::shared_ptr<const OwnedBitmap> rendered;
+  SIZE size{};
+  if (image) {
+    RECT target = DrawnRectFor(image.get());
+    size = SIZE{target.right - target.left, target.bottom - target.top};
+    rendered = std::make_shared<const OwnedBitmap>(image->Render(size.cx, size.cy));  // throws before anything changes
+  }
   replaced_ = true;
   image_ = std::move(image);
   rendered_ = std::move(rendered);
@@ -58,15 +57,31 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
 }
 
 void Picture::LoadFile(const std::wstring& path, SIZE keep) {
-  if (!loader_) loader_ = std::make_unique<ImageLoader>();
-  loader_->Load(path, keep, [this](std::shared_ptr<const Image> image, const std::wstring& error) {
-    if (!image) {
+  bool loading = Loading();
+  loader_.Ask(File{path, keep}, [this](Decoded decoded) {
+    Application::Get().EndWork();
+    if (!decoded.image) {
       // A program on its way out says nothing more: its desktop has gone.
-      if (!Application::Get().Terminated()) Application::Get().ShowException(error);
+      if (!Application::Get().Terminated()) Application::Get().ShowException(decoded.error);
       return;
     }
-    ShowImage(std::move(image));
+    ShowImage(std::move(decoded.image));
   });
+  if (!loading) Application::Get().BeginWork();
+}
+
+Picture::Decoded Picture::Decode(const File& file, const std::function<bool()>& cancelled) {
+  Decoded decoded;
+  // COM and a factory of its own: nothing made on the UI thread is used here.
+  HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  try {
+    ThrowIfFailed(com, L"Cannot start COM for decoding pictures");
+    decoded.image = Image::FromFile(file.path, file.keep, *NewImagingFactory().Get(), cancelled);
+  } catch (...) {
+    decoded.error = CurrentExceptionText();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return decoded;
 }
 
 RECT Picture::DrawnRect() const { return DrawnRectFor(Current().get()); }
@@ -129,15 +144,7 @@ void Picture::Paint(HDC dc) {
       }
     }
   }
-  if (image_->HasAlpha()) return BlendPremultiplied(dc, target, rendered_->Get(), rendered_size_);
-  OwnedDc memory(CreateCompatibleDC(dc));
-  SelectObjectScope select(memory.Get(), rendered_->Get());
-  if (size.cx == rendered_size_.cx && size.cy == rendered_size_.cy) {
-    BitBlt(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, SRCCOPY);
-  } else {
-    StretchBlt(dc, target.left, target.top, size.cx, size.cy, memory.Get(), 0, 0, rendered_size_.cx,
-               rendered_size_.cy, SRCCOPY);
-  }
+  DrawBitmap(dc, target, rendered_->Get(), rendered_size_, image_->HasAlpha());
 }
 
 }  // namespace ui

@@ -1,12 +1,14 @@
 // A picture element: drawn on its parent, stretched or scaled down to fit.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/control.h"
 #include "ui/handles.h"
 #include "ui/image.h"
-#include "ui/image_loader.h"
+#include "ui/worker_mailbox.h"
 
 namespace ui {
 
@@ -28,21 +30,24 @@ class Picture : public GraphicControl {
   };
 
   using GraphicControl::GraphicControl;
+  // Stops a decoding under way, waiting for its worker no longer than its
+  // bound: one inside a decoder's creation (which decodes the whole picture
+  // under Wine) finishes alone.
+  ~Picture() override;
   void Create(WinControl& parent, const CreateArgs& args);
 
-  void SetImage(std::shared_ptr<const Image> image);
-  // Shows the picture, rendered now at the size it is drawn at: a picture
-  // that cannot be rendered throws and leaves the element as it was.
+  // Shows the picture (none: nothing), rendered now at the size it is drawn
+  // at: a picture that cannot be rendered throws and leaves the element as it was.
   void ShowImage(std::shared_ptr<const Image> image);
   // Decodes the picture file on a worker thread, its pixels kept at most
   // keep, and shows it when it is ready; meanwhile the element stays as it
-  // was. A file that is not a picture the program shows is reported in the
-  // application's error box and changes nothing. A later call supersedes an
-  // earlier one still being decoded.
+  // was, and the pointer shows that work goes on. A file that is not a
+  // picture the program shows is reported in the application's error box and
+  // changes nothing. A later call supersedes an earlier one still being decoded.
   void LoadFile(const std::wstring& path, SIZE keep);
-  bool Loading() const { return loader_ && loader_->Pending(); }
+  bool Loading() const { return loader_.Pending(); }
   // Its worker is reading or decoding the file now.
-  bool Decoding() const { return loader_ && loader_->Decoding(); }
+  bool Decoding() const { return loader_.Busy(); }
   // The picture shown; a built-in one still being decoded counts as none yet.
   const Image* GetImage() const { return Current().get(); }
   const std::shared_ptr<const Image>& SharedImage() const { return Current(); }
@@ -54,9 +59,17 @@ class Picture : public GraphicControl {
   bool IsOpaque() const override;
 
  private:
+  struct File {
+    std::wstring path;
+    SIZE keep{};
+  };
+  struct Decoded {
+    std::shared_ptr<const Image> image;
+    std::wstring error;
+  };
+  // On the worker: the file's picture, or the text of what went wrong.
+  static Decoded Decode(const File& file, const std::function<bool()>& cancelled);
   RECT DrawnRectFor(const Image* image) const;
-  // The size the built-in picture is asked to be rendered at: known beforehand only when stretched.
-  SIZE BuiltInRenderSize() const;
   // Takes the built-in picture once it has been decoded, unless another has been set meanwhile.
   void TakeBuiltIn() const;
   const std::shared_ptr<const Image>& Current() const {
@@ -72,12 +85,12 @@ class Picture : public GraphicControl {
   mutable SIZE rendered_size_{};
   // The picture from the program's resources it starts with: what it falls back to.
   std::wstring resource_;
-  SIZE resource_size_{};  // the size its rendering was asked for at (empty: none)
+  // The size its rendering is asked for at: known beforehand only when stretched (empty: none).
+  SIZE resource_size_{};
   mutable std::shared_ptr<const Image> built_in_;
-  mutable bool built_in_failed_ = false;
   bool replaced_ = false;  // another picture was set before the built-in one arrived
   // Last, so that its worker is stopped before anything it reports to goes away.
-  std::unique_ptr<ImageLoader> loader_;
+  LatestRequest<File, Decoded> loader_{&Picture::Decode};
 };
 
 }  // namespace ui

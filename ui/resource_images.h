@@ -1,10 +1,11 @@
 // The pictures stored in the program's resources, decoded on a worker thread
 // of their own, so that the desktop is built while its pictures are decoded
-// and the UI thread never waits for a decoder. Each is decoded once; where
-// the size it will be drawn at is known in advance, the worker renders it at
-// that size too, once, for everyone who draws it so. Whatever asks for a picture that is
-// not ready yet gets none, and the window it names is repainted when the
-// picture is ready: only the windows that asked, never the others.
+// and the UI thread never waits for a decoder. Each is decoded once and
+// rendered once at each size it is asked at; the renderings are kept until
+// Shutdown, shared by everyone who draws the picture at that size. Whatever
+// asks for a picture that is not ready yet gets none, and the window it names
+// is repainted when the picture is ready: only the windows that asked, never
+// the others.
 //
 // Readiness is kept in the pictures' own state, in the worker's mailbox; the
 // wake-up only says "look again".
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dpi.h"
 #include "ui/handles.h"
 #include "ui/image.h"
 #include "ui/win.h"
@@ -27,9 +29,8 @@ class ResourceImages {
  public:
   struct Found {
     std::shared_ptr<const Image> image;  // null while it is being decoded, or when it cannot be
-    // The worker's rendering at the size asked for, shared by everyone who
-    // holds it; null when none was asked at that size, or when no one holds
-    // it any longer (the caller renders it itself then).
+    // The rendering at the size asked for; null without a size, or when it
+    // could not be made (the caller renders it itself then).
     std::shared_ptr<const OwnedBitmap> rendered;
     bool failed = false;  // it cannot be decoded: asking again gives nothing either
   };
@@ -38,12 +39,12 @@ class ResourceImages {
   // a size, rendering it at that size, unless that is asked already. Never
   // throws: a failure goes to the error box after the message being handled.
   static void Request(const std::wstring& name, SIZE size = SIZE{});
-  // The picture if it is decoded, with the rendering at the size when one
-  // was asked for; otherwise nothing, and `repaint` (when given) is
-  // repainted, frame and open drop-down menus too, once it is ready. A
-  // picture that cannot be decoded gives nothing, and its error is reported
-  // once in the error box, by a posted message, never in the middle of a
-  // paint. Never throws.
+  // The picture, with its rendering at the size (when one is given), once
+  // both are made; otherwise nothing, they are asked for, and `repaint` (when
+  // given) is repainted, frame and open drop-down menus too, once they are
+  // ready. A picture that cannot be decoded or rendered is reported once in
+  // the error box, by a posted message, never in the middle of a paint.
+  // Never throws.
   static Found Take(const std::wstring& name, SIZE size = SIZE{}, HWND repaint = nullptr);
   // True when nothing is being decoded or rendered and every window that
   // asked too early has been repainted.
@@ -78,28 +79,25 @@ class ResourceImages {
 };
 
 // A built-in picture drawn at one size, never stretched, so that it stays
-// crisp: asked for at once, taken when it is first drawn.
+// crisp: of the pictures "<base>_16", "_24" and "_32" in the program's
+// resources, the one nearest the scale, asked for at once and taken when it
+// is first drawn.
 class ResourceBitmap {
  public:
-  ResourceBitmap() = default;
-  ResourceBitmap(const ResourceBitmap&) = delete;
-  ResourceBitmap& operator=(const ResourceBitmap&) = delete;
-
-  // The picture of that name at that size; an empty name for none. Never throws.
-  void Request(const std::wstring& name, int size);
-  // Premultiplied 32-bit, or null: none, or not decoded yet, in which case
+  explicit ResourceBitmap(const wchar_t* base = nullptr) : base_(base ? base : L"") {}
+  // Asks for the picture nearest the scale (none without a base). Never throws.
+  void Request(int dpi);
+  // Premultiplied 32-bit, or null: none, or not ready yet, in which case
   // `repaint` is repainted when it is. Never throws: it is asked while painting.
   HBITMAP Get(HWND repaint) const;
-  // What Get gave last, without asking again.
-  HBITMAP Taken() const { return bitmap_ ? bitmap_->Get() : nullptr; }
-  int Size() const { return name_.empty() ? 0 : size_; }
-  bool Empty() const { return name_.empty(); }
+  // Its side in pixels; 0 without a picture.
+  int Size() const { return picture_.size; }
+  bool Empty() const { return base_.empty(); }
 
  private:
-  std::wstring name_;
-  int size_ = 0;
+  std::wstring base_;
+  SizedPicture picture_{L"", 0};
   mutable std::shared_ptr<const OwnedBitmap> bitmap_;
-  mutable bool settled_ = false;  // taken, rendered here, or known to fail: not asked again
 };
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 namespace ui {
 namespace {
 
@@ -27,10 +29,7 @@ ShellIconFetcher::ShellIconFetcher(std::function<void()> found) {
 
 ShellIconFetcher::~ShellIconFetcher() {
   std::vector<OwnedPidl> items;  // freed here, not by a worker that may be gone long after
-  mailbox_.Stop([&](Items& state) {
-    items.swap(state.items);
-    state.remaining = 0;
-  });
+  mailbox_.Stop([&](Items& state) { items.swap(state.items); });
 }
 
 void ShellIconFetcher::Start(unsigned generation, std::vector<OwnedPidl> items) {
@@ -39,7 +38,6 @@ void ShellIconFetcher::Start(unsigned generation, std::vector<OwnedPidl> items) 
     state.generation = generation;
     old.swap(state.items);
     state.items = std::move(items);
-    state.remaining = state.items.size();
     state.next = 0;
     state.urgent.clear();
     state.found.clear();
@@ -51,7 +49,6 @@ void ShellIconFetcher::Restart(unsigned generation, int index, OwnedPidl item) {
   mailbox_.With([&](Items& state) {
     auto& items = state.items;
     if (generation != state.generation || index < 0 || static_cast<size_t>(index) >= items.size()) return;
-    if (!items[index]) ++state.remaining;
     old = std::exchange(items[index], std::move(item));
     state.urgent.push_front(index);
   });
@@ -73,7 +70,10 @@ std::vector<ShellIconFetcher::Found> ShellIconFetcher::Take() {
 }
 
 size_t ShellIconFetcher::Remaining() const {
-  return mailbox_.Read([](const Items& state) { return state.remaining; });
+  return mailbox_.Read([](const Items& state) {
+    return static_cast<size_t>(
+        std::count_if(state.items.begin(), state.items.end(), [](const OwnedPidl& item) { return item != nullptr; }));
+  });
 }
 
 void ShellIconFetcher::Fetch(WorkerMailbox<Items>::Worker& worker) {
@@ -81,14 +81,10 @@ void ShellIconFetcher::Fetch(WorkerMailbox<Items>::Worker& worker) {
   // calls into this one, so it needs no message loop.
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   Items& state = worker.state();
-  while (worker.WaitForWork([](const Items& items) { return items.remaining > 0; })) {
+  while (worker.WaitForWork([](const Items& items) { return items.HasWork(); })) {
     int index = state.NextIndex();
-    if (index < 0) {
-      state.remaining = 0;
-      continue;
-    }
+    if (index < 0) continue;
     OwnedPidl item = std::move(state.items[index]);  // this thread's alone now
-    --state.remaining;
     unsigned generation = state.generation;
     SHFILEINFOW info{};
     bool known = false;

@@ -45,11 +45,12 @@ class ShellIconFetcher {
   struct Items {
     unsigned generation = 0;
     std::vector<OwnedPidl> items;  // an empty entry is done or being fetched
-    size_t remaining = 0;
     size_t next = 0;  // no entry before it waits, but for those hurried or restarted
     std::deque<int> urgent;
     std::vector<Found> found;
 
+    bool HasWork() const { return next < items.size() || !urgent.empty(); }
+    // The next entry to fetch, or -1 when none waits.
     int NextIndex();
   };
   static void Fetch(WorkerMailbox<Items>::Worker& worker);

@@ -87,15 +87,12 @@ void ShellView::OpenRoot() {
 void ShellView::UseSystemImageLists() {
   if (ListView_GetImageList(list_, LVSIL_NORMAL)) return;
   SHFILEINFOW info{};
+  // The view shows large icons only.
   auto large = reinterpret_cast<HIMAGELIST>(
       SHGetFileInfoW(L"file", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
                      SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_LARGEICON));
-  auto small = reinterpret_cast<HIMAGELIST>(
-      SHGetFileInfoW(L"file", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
-                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
   if (!large) throw Error(L"Cannot get the system's icons for " + Name());
   ListView_SetImageList(list_, large, LVSIL_NORMAL);
-  if (small) ListView_SetImageList(list_, small, LVSIL_SMALL);
 }
 
 void ShellView::SetFont(HFONT font) {

@@ -20,8 +20,8 @@ inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
 std::wstring TakeString(STRRET& value, PCUITEMID_CHILD item);
 // An item's name as one folder gives it; empty when the folder cannot say.
 std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags);
-// A folder's name as the user knows it.
-std::wstring FolderName(PCIDLIST_ABSOLUTE folder);
+// A folder's name in the form asked: by default as the user knows it.
+std::wstring FolderName(PCIDLIST_ABSOLUTE folder, SIGDN form = SIGDN_NORMALDISPLAY);
 // Copies of PIDLs, owned by the caller.
 OwnedPidl Clone(PCUIDLIST_RELATIVE pidl);
 OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item);

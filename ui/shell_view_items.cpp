@@ -28,9 +28,9 @@ std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags) {
   return TakeString(name, item);
 }
 
-std::wstring FolderName(PCIDLIST_ABSOLUTE folder) {
+std::wstring FolderName(PCIDLIST_ABSOLUTE folder, SIGDN form) {
   wchar_t* name = nullptr;
-  if (FAILED(SHGetNameFromIDList(folder, SIGDN_NORMALDISPLAY, &name)) || !name) return {};
+  if (!folder || FAILED(SHGetNameFromIDList(folder, form, &name)) || !name) return {};
   std::wstring result(name);
   CoTaskMemFree(name);
   return result;
@@ -142,11 +142,7 @@ std::vector<int> ShellView::SelectedIndexes() const {
 }
 
 std::wstring ShellView::FolderName() const {
-  wchar_t* name = nullptr;
-  if (!folder_pidl_ || FAILED(SHGetNameFromIDList(folder_pidl_.get(), SIGDN_DESKTOPABSOLUTEPARSING, &name))) return {};
-  std::wstring result(name);
-  CoTaskMemFree(name);
-  return result;
+  return shell_view::FolderName(folder_pidl_.get(), SIGDN_DESKTOPABSOLUTEPARSING);
 }
 
 std::vector<std::wstring> ShellView::ItemNames() const {

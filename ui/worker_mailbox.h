@@ -6,8 +6,7 @@
 // can make something ready, wakes the owner (Ready): a wake-up is merged with
 // one already on its way, and the owner reads what is ready from the state
 // itself, so a wake-up carries nothing, and the one the worker sends whenever
-// it runs out of work makes good a wake-up lost on the way. A change the
-// owner makes that can make something ready wakes it the same way (WakeOwner).
+// it runs out of work makes good a wake-up lost on the way.
 //
 // Wake-ups come to the owner's thread through its wake-up line (below): a
 // line per mailbox, named by number, so one that comes after its line was
@@ -27,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -161,12 +161,6 @@ class WorkerMailbox {
     std::lock_guard<std::mutex> lock(core_->mutex);
     return read(std::as_const(core_->state));
   }
-  // The owner's own change made something ready: it is woken as the worker would wake it.
-  void WakeOwner() {
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    core_->Ready();
-  }
-
   // Stops the worker: no wake-up is sent from now on, drop(state) lets go of
   // the work not started (under the lock, while the owner is still here), and
   // the worker is waited for at most the bound. True if it ended in time.
@@ -260,10 +254,12 @@ class LatestRequest {
     if (!mailbox_.Started()) {
       mailbox_.Start([this] { Deliver(); }, [work = work_](typename Mailbox::Worker& worker) { Serve(worker, work); });
     }
-    asked_ = mailbox_.With([&](Shared& shared) {
+    mailbox_.With([&](Shared& shared) {
       shared.request = std::move(request);
-      shared.requested = true;
-      return ++shared.generation;  // cancels whatever the worker is at now
+      ++shared.generation;  // cancels whatever the worker is at now
+      // An earlier request's result not yet delivered never will be.
+      shared.finished = false;
+      shared.result = Result{};
     });
     done_ = std::move(done);
   }
@@ -276,30 +272,26 @@ class LatestRequest {
 
  private:
   struct Shared {
-    Request request{};  // until the worker takes it
-    bool requested = false;
+    std::optional<Request> request;  // until the worker takes it
     bool busy = false;
     std::atomic<unsigned> generation{0};  // the latest request's; read by the work outside the lock
     // The result of the latest request, until it is taken.
     bool finished = false;
-    unsigned finished_generation = 0;
     Result result{};
   };
   using Mailbox = WorkerMailbox<Shared>;
 
   static void Serve(typename Mailbox::Worker& worker, Work work) {
     Shared& shared = worker.state();
-    while (worker.WaitForWork([](const Shared& state) { return state.requested; })) {
-      Request request = std::move(shared.request);
+    while (worker.WaitForWork([](const Shared& state) { return state.request.has_value(); })) {
+      Request request = std::move(*std::exchange(shared.request, std::nullopt));
       unsigned generation = shared.generation;
-      shared.requested = false;
       shared.busy = true;
       Result result{};
       worker.Unlocked([&] { result = work(request, [&] { return shared.generation != generation; }); });
       shared.busy = false;
       if (shared.generation != generation) continue;  // superseded, or the owner is gone
       shared.finished = true;
-      shared.finished_generation = generation;
       shared.result = std::move(result);
       worker.Ready();
     }
@@ -307,20 +299,17 @@ class LatestRequest {
 
   void Deliver() {
     Result result{};
-    bool latest = mailbox_.With([&](Shared& shared) {
-      if (!shared.finished) return false;
-      shared.finished = false;
+    bool finished = mailbox_.With([&](Shared& shared) {
       result = std::move(shared.result);
-      return shared.finished_generation == asked_;
+      return std::exchange(shared.finished, false);
     });
-    if (!latest || !done_) return;
+    if (!finished || !done_) return;
     Done done = std::exchange(done_, nullptr);  // done may ask again
     done(std::move(result));
   }
 
   Work work_;
   Mailbox mailbox_;
-  unsigned asked_ = 0;
   Done done_;
 };
 

@@ -143,9 +143,9 @@ TEST_CASE("built-in pictures come from the worker: early askers get none and are
   CHECK(bitmap.bmWidth == 32);
   CHECK(bitmap.bmHeight == 32);
   CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered == icon.rendered);  // the same one, shared
+  const ui::OwnedBitmap* made = icon.rendered.get();
   icon.rendered.reset();
-  CHECK_FALSE(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered);  // held by no one: not kept for no one
-  CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).image);
+  CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered.get() == made);  // held by no one, still kept
 
   // Ready already: at once.
   waiter.Start({L"ICON_ALL_32"}, 10000, [&] { ++ready; });
@@ -171,7 +171,7 @@ TEST_CASE("a lost arrival message holds nothing back: the next picture repaints 
 }
 
 // A rendering the worker is slow to make, at a size no test asked before: its
-// picture is not ready until it is made. Taken afterwards, so it is not kept.
+// picture is not ready until it is made.
 SIZE SlowRenderingSize() {
   static LONG next = 3000;
   ++next;
@@ -201,7 +201,6 @@ TEST_CASE("a waiter goes on at its time when no wake-up comes, and one whose own
   CHECK_FALSE(dead_ran);  // its time passed long ago, with no owner to run
   CHECK_FALSE(timed.Waiting());
   test::AwaitPictures();
-  ui::ResourceImages::Take(L"GLYPH_PROGRAM_16", slow);
 }
 
 TEST_CASE("an element that dies while its rendering is queued holds nothing back: its waiters go on at once, the pictures go idle") {

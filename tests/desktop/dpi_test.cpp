@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 #include "ui/dpi.h"
@@ -39,6 +41,24 @@ std::wstring FaceOf(HFONT font) {
   wchar_t face[LF_FACESIZE]{};
   GetTextFaceW(screen.Get(), LF_FACESIZE, face);
   return face;
+}
+
+int CALLBACK AddRasterHeight(const LOGFONTW*, const TEXTMETRICW* metric, DWORD type, LPARAM heights) {
+  if (type & RASTER_FONTTYPE) {
+    reinterpret_cast<std::vector<int>*>(heights)->push_back(metric->tmHeight - metric->tmInternalLeading);
+  }
+  return 1;
+}
+
+// The character heights a bitmap face has in a character set; none for a scalable face.
+std::vector<int> BitmapFaceHeights(const std::wstring& face, BYTE charset) {
+  std::vector<int> heights;
+  ui::WindowDc screen;
+  LOGFONTW wanted{};
+  wanted.lfCharSet = charset;
+  lstrcpynW(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
+  EnumFontFamiliesExW(screen.Get(), &wanted, &AddRasterHeight, reinterpret_cast<LPARAM>(&heights), 0);
+  return heights;
 }
 
 int BitmapWidth(HBITMAP bitmap) {
@@ -127,7 +147,7 @@ void CheckLayout(TForm1& form, int dpi) {
     }
     CHECK(std::abs(height - Scale(11, dpi)) <= 1);
     if (!scalable) {
-      std::vector<int> own = ui::BitmapFaceHeights(face, RUSSIAN_CHARSET);
+      std::vector<int> own = BitmapFaceHeights(face, RUSSIAN_CHARSET);
       CHECK(std::find(own.begin(), own.end(), height) != own.end());
     }
     // The command line keeps a typewriter face at every scale.

@@ -68,7 +68,6 @@ TEST_CASE("the explorer lists the working directory's files when first shown, an
   ui::FileListBox& list = *form.FileListBox1;
   CHECK(list.BoundsRect() == RECT{0, 24, 281, 185});
   CHECK(list.Parent() == form.Panel3);
-  CHECK(list.Directory() == fixture.path.wstring());
   CHECK_FALSE(list.Loaded());  // not read at start
 
   // The process may wander off; the list keeps the directory it was created in.
@@ -80,6 +79,9 @@ TEST_CASE("the explorer lists the working directory's files when first shown, an
                                               L"old.pIf",        L"Run.EXE",      L"setup.Com",   L"Ωmega.txt",
                                               L"Відкрит.txt",    L"日本語.txt"};
   CHECK(Names(list) == expected);
+  list.SetItemIndex(1);
+  CHECK(list.FileName() == (fixture.path / expected[1]).wstring());
+  list.SetItemIndex(-1);
   CHECK(SendMessageW(list.Handle(), LB_GETCOUNT, 0, 0) == static_cast<LRESULT>(expected.size()));
   CHECK(SendMessageW(list.Handle(), LB_GETITEMHEIGHT, 0, 0) == 16);
   for (const auto& entry : list.Items()) {

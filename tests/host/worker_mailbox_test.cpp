@@ -91,7 +91,7 @@ bool Post(Id) {
 
 }  // namespace ui::wake_up_line
 
-TEST_CASE("the mailbox: wake-ups merge while one is on its way, the last of a run is never held back, and the owner's changes wake it too") {
+TEST_CASE("the mailbox: wake-ups merge while one is on its way, and the last of a run is never held back") {
   lines.sent = 0;
   int woken = 0;
   ui::WorkerMailbox<Numbers> mailbox;
@@ -113,17 +113,11 @@ TEST_CASE("the mailbox: wake-ups merge while one is on its way, the last of a ru
   REQUIRE(Eventually([&] { return lines.sent == 3; }));
   CHECK(mailbox.Read([](const Numbers& state) { return state.results.back(); }) == 49);
 
-  // A change of the owner's own that makes something ready.
-  lines.Deliver();
-  mailbox.WakeOwner();
-  CHECK(lines.sent == 4);
-  mailbox.WakeOwner();  // merged: one is on its way
-  CHECK(lines.sent == 4);
   CHECK(mailbox.Stop());
   // Its line is closed: a wake-up still on its way reaches no one.
   CHECK(lines.Open() == 0);
   lines.Deliver();
-  CHECK(woken == 2);  // as before
+  CHECK(woken == 1);  // as before
 }
 
 TEST_CASE("stopping the mailbox: no wake-up after it, the work not started dropped, a stuck worker left with only the state") {
@@ -199,4 +193,12 @@ TEST_CASE("the latest request: a later one cancels the earlier's work, and only 
   CHECK_FALSE(squares.Pending());
   lines.Deliver();  // nothing more is ready
   CHECK(delivered.size() == 1);
+
+  // A result finished but not yet delivered when a later request comes is never delivered.
+  squares.Ask(2, [&](int result) { delivered.push_back(result); });
+  REQUIRE(Eventually([&] { return lines.sent == 2; }));
+  squares.Ask(4, [&](int result) { delivered.push_back(result); });
+  REQUIRE(Eventually([&] { return lines.sent == 3; }));
+  lines.Deliver();
+  CHECK(delivered == std::vector<int>{9, 16});
 }
