@@ -189,7 +189,12 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       struct PaintScope {
         HWND hwnd;
         PAINTSTRUCT paint;
-        explicit PaintScope(HWND window) : hwnd(window) { BeginPaint(hwnd, &paint); }
+        explicit PaintScope(HWND window) : hwnd(window) {
+          BeginPaint(hwnd, &paint);
+          // Clipped by the update region alone: the system lends its shared
+          // device contexts on with whatever clipping an earlier user left.
+          SelectClipRgn(paint.hdc, nullptr);
+        }
         ~PaintScope() { EndPaint(hwnd, &paint); }
       } scope(Handle());
       Paint(scope.paint.hdc, scope.paint.rcPaint);
