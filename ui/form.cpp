@@ -149,17 +149,23 @@ void Form::ShowForm() {
   if (GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_LAYERED) {
     // Active, and drawn whole, menu bar and elements, while not yet on
     // screen; only then put on screen, opaque. The first picture to reach the
-    // screen must be the whole window: going on screen asks for the menu bar
-    // to be drawn again, which would be sent alone, so the window is marked
-    // as drawn; and it is copied onto itself, so that all of it is sent at
-    // once, with what was sent while it was not on screen and so was lost.
+    // screen must be the whole window. The system sends what is drawn on in
+    // pieces, when it likes, and what it sent while the window was not on
+    // screen is lost: so the window is copied onto itself just before and
+    // just after it goes on screen, which has all of it sent at once, and
+    // the redrawing of the menu bar asked as it goes there, which would be
+    // sent alone, is called off: nothing has changed.
+    auto send_whole = [this] {
+      WindowDc whole(Handle(), DCX_WINDOW | DCX_CACHE);
+      RECT window{};
+      GetWindowRect(Handle(), &window);
+      BitBlt(whole.Get(), 0, 0, window.right - window.left, window.bottom - window.top, whole.Get(), 0, 0, SRCCOPY);
+    };
     RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    send_whole();
     SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
     RedrawWindow(Handle(), nullptr, nullptr, RDW_VALIDATE | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
-    WindowDc whole(Handle(), DCX_WINDOW | DCX_CACHE);
-    RECT window{};
-    GetWindowRect(Handle(), &window);
-    BitBlt(whole.Get(), 0, 0, window.right - window.left, window.bottom - window.top, whole.Get(), 0, 0, SRCCOPY);
+    send_whole();
   }
 }
 
