@@ -15,9 +15,8 @@ struct AccessibleAnswer {
   long extra_state = 0;    // STATE_SYSTEM_* flags added to the standard object's own state
 };
 
-// Answers WM_GETOBJECT for the window's client object; 0 when the request is
-// for another object or the platform has no standard object to build on.
-// Throws Error, the first time only, when the accessibility libraries are missing.
+// Answers WM_GETOBJECT for the window's client object; 0 for another object or
+// with no standard one to build on. Throws, once, when the libraries are missing.
 LRESULT AnswerGetObject(HWND hwnd, WPARAM wparam, LPARAM lparam, const AccessibleAnswer& answer);
 
 }  // namespace ui

@@ -24,9 +24,8 @@ Application& Application::Get() {
 
 void Application::Initialize() {
   if (hwnd_) return;
-  // OLE starts later, when something first needs it (RequireOle). The common
-  // controls start here: the first screen's button is one of theirs, and the
-  // library is loaded with the program anyway, for its manifest's styles.
+  // The common controls start now, unlike OLE: the first screen's button is
+  // one of theirs, and their library loads with the program for its styles.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 
@@ -40,10 +39,9 @@ void Application::Initialize() {
   icon_ = load_icon(SM_CXICON, SM_CYICON);
   small_icon_ = load_icon(SM_CXSMICON, SM_CYSMICON);
   RegisterWindowClass(kApplicationClass, &Application::WindowProc, 0, icon_, small_icon_);
-  // A visible window of no size: it gives the taskbar an entry with the
-  // application's title while the desktop window keeps an empty caption. It
-  // lies off every screen, where a collapsed window lies: an X server never
-  // maps it, so ending never waits for a window manager to unmap it.
+  // A visible window of no size gives the taskbar an entry with the title,
+  // while the desktop keeps an empty caption. Off every screen, an X server
+  // never maps it, so ending never waits for a window manager to unmap it.
   constexpr int kOffScreen = -32000;
   hwnd_ = CreateWindowExW(0, kApplicationClass, title_.c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, kOffScreen,
                           kOffScreen, 0, 0, nullptr, nullptr, instance, nullptr);

@@ -18,9 +18,8 @@ class Application {
   // Starts the common controls and creates the hidden window that carries
   // the program's taskbar entry.
   void Initialize();
-  // Starts OLE on this (the UI) thread the first time something needs it: the
-  // shell's views, the file dialog, opening a file, screen readers. Nothing
-  // on the first screen does, so the program starts without it.
+  // Starts OLE on the UI thread when first needed (shell views, the file dialog,
+  // screen readers): nothing on the first screen needs it.
   void RequireOle();
   void Shutdown();
 
@@ -30,9 +29,8 @@ class Application {
   HWND Handle() const { return hwnd_; }
   // Makes the entry appear; the main form does this when it is first shown.
   void ShowTaskbarEntry();
-  // The program's icon (the resource MAINICON) at the system's large or
-  // small icon size, for the taskbar, Alt+Tab and the forms' classes; the
-  // platform's generic one where the program carries none.
+  // The program's icon (MAINICON, else the platform's generic one) at the
+  // system's large or small icon size.
   HICON Icon(bool small) const { return small ? small_icon_ : icon_; }
 
   // A new main form starts a new run: the loop has not been ended for it.
@@ -66,9 +64,8 @@ class Application {
   // Call from a catch block: shows the failure in the default error box.
   void HandleException();
   void ShowException(const std::wstring& text);
-  // Shows the failure in the error box once the message now being handled
-  // (a paint, say) is over: by a posted message, never in the middle of it.
-  // The one way to report a failure later; never throws.
+  // Shows the failure in the error box once the message being handled (a
+  // paint, say) is over, by a posted message. Never throws.
   void ReportLater(const std::wstring& text) noexcept;
 
  private:

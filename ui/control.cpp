@@ -63,8 +63,7 @@ void Control::Attach(WinControl& parent, const Place& place, Align align, bool v
 void Control::SetBounds(int left, int top, int width, int height) {
   RECT old_bounds = bounds_;
   bounds_ = RECT{left, top, left + std::max(width, 0), top + std::max(height, 0)};
-  // A value the program changed goes back to 96-dpi units; one it kept keeps
-  // its exact 96-dpi value, so that rescaling twice does not drift.
+  // A value the program changed goes back to 96-dpi units; one it kept stays exact, so rescaling does not drift.
   if (TopLevel* form = parent_ ? TopLevelWindow() : nullptr; form && !form->Rescaling()) {
     RECT scaled = ScaledPlace(place_, form->Dpi());
     auto remember = [dpi = form->Dpi()](int& at_96, int shown, int scaled_value) {
@@ -132,16 +131,13 @@ void WinControl::Destroy() {
   HWND hwnd = hwnd_;
   if (!hwnd) return;
   OnDestroying();
-  // Detached first: the window's last messages must not reach an object
-  // whose derived parts may already be gone.
+  // The window's last messages must not reach an object whose derived parts may be gone.
   Detach();
   DestroyWindow(hwnd);
 }
 
-// Each window of an element, its own or a stock one, holds the element in
-// GWLP_USERDATA, the slot every window keeps for the program, and is known
-// as ours by its procedure: both are read without asking the system's
-// server, which a window property costs on every message under Wine.
+// An element's window holds it in GWLP_USERDATA and is known as ours by its
+// procedure: neither asks the system's server, as a window property does under Wine.
 WinControl* WinControl::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
   auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));

@@ -92,8 +92,7 @@ class Control : public Component {
   WinControl* parent_ = nullptr;
   RECT bounds_{};
   Place place_{};
-  // The control's own font at 96 dpi; no face: the parent's.
-  std::wstring font_face_;
+  std::wstring font_face_;  // empty: the parent's font
   int font_height_ = 0;
   bool font_cyrillic_ = false;
   Align align_ = Align::None;
@@ -133,10 +132,9 @@ class WinControl : public Control {
   HWND Handle() const { return hwnd_; }
   static WinControl* FromHandle(HWND hwnd);
 
-  // Lets the object let go of its window (OnDestroying), stops the window's
-  // messages reaching it, then destroys the window (and with it every child
-  // window). Safe to call more than once. A derived class whose OnDestroying
-  // matters calls it from its own destructor, while its parts are alive.
+  // OnDestroying, then stops the window's messages reaching the object and
+  // destroys it with its children. Safe to repeat. A derived class whose
+  // OnDestroying matters calls it from its own destructor, while its parts live.
   void Destroy();
 
   const std::vector<Control*>& Children() const { return children_; }

@@ -10,19 +10,6 @@
 namespace ui {
 namespace {
 
-// The program runs on Windows 7 too, whose user32 has no per-window scale.
-using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-
-GetDpiForWindowFunction GetDpiForWindowEntry() {
-  static const GetDpiForWindowFunction entry = [] {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<GetDpiForWindowFunction>(
-                        reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
-                  : nullptr;
-  }();
-  return entry;
-}
-
 struct FaceEntry {
   std::wstring face;
   bool raster = false;
@@ -49,10 +36,6 @@ std::vector<FaceEntry> EnumerateFace(const std::wstring& face, BYTE charset) {
   return entries;
 }
 
-bool HasScalable(const std::vector<FaceEntry>& entries) {
-  return std::any_of(entries.begin(), entries.end(), [](const FaceEntry& entry) { return !entry.raster; });
-}
-
 // The system's own face for message texts: scalable, and the one its dialogs use.
 std::wstring MessageFace() {
   NONCLIENTMETRICSW metrics{sizeof metrics};
@@ -63,7 +46,9 @@ std::wstring MessageFace() {
 // The first candidate installed as a scalable face in the character set.
 std::wstring FirstScalable(std::initializer_list<std::wstring> candidates, BYTE charset) {
   for (const std::wstring& face : candidates) {
-    if (!face.empty() && HasScalable(EnumerateFace(face, charset))) return face;
+    if (face.empty()) continue;
+    std::vector<FaceEntry> entries = EnumerateFace(face, charset);
+    if (std::any_of(entries.begin(), entries.end(), [](const FaceEntry& entry) { return !entry.raster; })) return face;
   }
   return {};
 }
@@ -118,9 +103,10 @@ int SystemDpi() {
 }
 
 int WindowDpi(HWND hwnd) {
-  if (GetDpiForWindowFunction entry = GetDpiForWindowEntry(); entry && hwnd) {
-    if (UINT dpi = entry(hwnd); dpi > 0) return static_cast<int>(dpi);
-  }
+  // The program runs on Windows 7 too, whose user32 has no per-window scale.
+  static const auto get_dpi = reinterpret_cast<UINT(WINAPI*)(HWND)>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (UINT dpi = get_dpi && hwnd ? get_dpi(hwnd) : 0; dpi > 0) return static_cast<int>(dpi);
   return SystemDpi();
 }
 

@@ -8,8 +8,7 @@
 
 namespace ui {
 
-// The pixels per inch a window is shown at: GetDpiForWindow where the
-// platform has it, else the screen's (system-wide) figure.
+// The pixels per inch a window is shown at, else the screen's (system-wide) figure.
 int WindowDpi(HWND hwnd);
 // The screen's pixels per inch, as a system-aware program sees them.
 int SystemDpi();
@@ -26,9 +25,8 @@ struct FontChoice {
 };
 FontChoice ChooseCrispFont(const std::wstring& face, int height_at_96, int dpi, BYTE charset);
 
-// Of the pictures "<base>_16", "_24" and "_32" in the program's resources,
-// the size nearest to 16 pixels at the scale (the smaller one on a tie, so
-// it fits a 16-pixel place scaled); the plain base name when none is there.
+// Of "<base>_16", "_24" and "_32" in the resources, the size nearest 16 pixels
+// scaled (the smaller on a tie, so it fits); the plain base name when none is there.
 struct SizedPicture {
   std::wstring name;
   int size = 16;

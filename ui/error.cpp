@@ -22,9 +22,7 @@ std::wstring FormattedMessage(DWORD code) {
   return text;
 }
 
-// Words for codes the system keeps no text for, so that no bare number
-// reaches the user; a decoder's own codes are told apart where pictures are
-// decoded (image.cpp).
+// Words for codes the system keeps no text for; image.cpp tells a decoder's codes apart.
 std::wstring KnownReason(DWORD code) {
   constexpr DWORD kPictureFacility = 0x898;
   if (HRESULT_FACILITY(code) == kPictureFacility) return L"the picture cannot be read";

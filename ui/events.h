@@ -7,7 +7,6 @@
 
 namespace ui {
 
-class Control;
 class Component;
 
 enum class MouseButton { Left, Right, Middle };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "ui/accessible.h"
 #include "ui/application.h"
@@ -87,10 +88,9 @@ std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const s
   } while (FindNextFileW(search.Get(), &found));
   if (DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
 
-  // Each name's sort key is made once and the keys compared as bytes: the
-  // order CompareStringW gives with NORM_IGNORECASE in the user's locale, at
-  // a fraction of its cost. Names it holds equal keep their order by code unit.
-  // The keys lie end to end in one block, so that none is left behind in the heap.
+  // Each name's sort key is made once and compared as bytes: CompareStringW's
+  // order (NORM_IGNORECASE, user's locale) at a fraction of its cost; names it
+  // holds equal go by code unit. One block holds the keys, leaving none in the heap.
   std::vector<char> keys;
   std::vector<size_t> key_start(items.size() + 1, 0);
   keys.reserve(items.size() * 32);
@@ -113,7 +113,7 @@ std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const s
     key_start[i + 1] = keys.size();
   }
   std::vector<unsigned> order(items.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<unsigned>(i);
+  std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
     // Each key ends in a zero byte that no key holds before its end.
     if (int by_key = std::strcmp(keys.data() + key_start[a], keys.data() + key_start[b])) return by_key < 0;
@@ -134,7 +134,6 @@ FileListBox::Listing FileListBox::Read(const Folder& folder, const std::function
   try {
     listing.items = ListFiles(folder.directory, folder.pattern, cancelled);
   } catch (...) {
-    listing.items = {};
     listing.error = CurrentExceptionText();
   }
   return listing;
@@ -151,11 +150,7 @@ void FileListBox::Deliver(Listing listing) {
 
 // While reading, the pointer says work goes on, and screen readers are told the list is busy.
 void FileListBox::ReadingChanged() {
-  if (Reading()) {
-    Application::Get().BeginWork();
-  } else {
-    Application::Get().EndWork();
-  }
+  Reading() ? Application::Get().BeginWork() : Application::Get().EndWork();
   if (Handle()) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
 }
 
@@ -178,8 +173,7 @@ LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case LB_GETTEXT: {
       if (wparam >= items_.size() || !lparam) return LB_ERR;
       const std::wstring& name = items_[wparam].name;
-      std::copy(name.begin(), name.end(), reinterpret_cast<wchar_t*>(lparam));
-      reinterpret_cast<wchar_t*>(lparam)[name.size()] = L'\0';
+      std::copy_n(name.c_str(), name.size() + 1, reinterpret_cast<wchar_t*>(lparam));  // with its terminator
       return static_cast<LRESULT>(name.size());
     }
     case WM_KEYDOWN:

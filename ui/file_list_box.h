@@ -1,7 +1,6 @@
-// The files of one directory, one per row with a glyph for programs and one
-// for other files: an owner-drawn list box of the platform, whose rows'
-// names can be read through it as through any list box. The directory is
-// read and sorted on a worker, so a folder of any size never stops the desktop.
+// The files of one directory, a glyph for programs or other files beside each
+// name, in an owner-drawn list box whose rows read as any list box's. A worker
+// reads and sorts the directory, so a folder of any size never stops the desktop.
 #pragma once
 
 #include <algorithm>
@@ -38,8 +37,7 @@ class FileListBox : public WinControl {
   using WinControl::WinControl;
   // Stops a read under way, waiting for the worker no longer than its bound.
   ~FileListBox() override;
-  // The directory is the process's current directory at this moment; the
-  // files are read when the list first comes on screen, and never again.
+  // The directory is the current one now; its files are read when the list first comes on screen.
   void Create(WinControl& parent, const CreateArgs& args);
 
   bool Loaded() const { return loaded_; }

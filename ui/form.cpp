@@ -56,20 +56,6 @@ void CollectTabStops(const WinControl& parent, std::vector<WinControl*>& stops) 
   }
 }
 
-// Alt+Space must not open a menu, and nothing may move, size or collapse the window by command.
-bool IgnoredSystemCommand(WPARAM command, LPARAM lparam) {
-  switch (command & 0xFFF0) {
-    case SC_KEYMENU:
-      return lparam == L' ';
-    case SC_MOVE:
-    case SC_SIZE:
-    case SC_MINIMIZE:
-    case SC_MAXIMIZE:
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Form::Form(std::wstring name) : WinControl(std::move(name)) {}
@@ -97,10 +83,8 @@ void Form::Create(const CreateArgs& args) {
   SetVisible(false);
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
   // No system menu and no minimize box: the desktop is neither moved, sized
-  // nor collapsed; the program ends through its own menu, its console or its taskbar entry.
-  // Layered until ShowForm has drawn it whole: the system puts a layered
-  // window on screen only once its attributes are set, so the first frame
-  // anyone sees is the complete one.
+  // nor collapsed. Layered until ShowForm has drawn it whole: the system puts a
+  // layered window on screen only once its attributes are set.
   CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN, WS_EX_LAYERED, Application::Get().Handle(), bounds);
   Mark(Handle());
   // A monitor of its own scale: the window knows it only once it exists.
@@ -125,15 +109,14 @@ void Form::ApplyDpi(int dpi, const RECT* suggested) {
     if (GetMenu(Handle())) DrawMenuBar(Handle());
   }
   if (fill_work_area_) {
-    FitWorkArea(suggested);
+    RECT area = WorkAreaOf(suggested);
+    SetBounds(area.left, area.top, area.right - area.left, area.bottom - area.top);
   } else if (suggested) {
     SetBounds(suggested->left, suggested->top, suggested->right - suggested->left, suggested->bottom - suggested->top);
   }
   Realign();
   RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
-
-void Form::RefitDisplay() { ApplyDpi(WindowDpi(Handle())); }
 
 void Form::SetMainMenu(MainMenu* menu) {
   if (!::SetMenu(Handle(), menu ? menu->Handle() : nullptr)) ThrowLastError(L"Cannot attach the menu of " + Name());
@@ -147,14 +130,12 @@ void Form::ShowForm() {
   SetForegroundWindow(Handle());
   SetActiveWindow(Handle());
   if (GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_LAYERED) {
-    // Active, and drawn whole, menu bar and elements, while not yet on
-    // screen; only then put on screen, opaque. The first picture to reach the
-    // screen must be the whole window. The system sends what is drawn on in
-    // pieces, when it likes, and what it sent while the window was not on
-    // screen is lost: so the window is copied onto itself just before and
-    // just after it goes on screen, which has all of it sent at once, and
-    // the redrawing of the menu bar asked as it goes there, which would be
-    // sent alone, is called off: nothing has changed.
+    // Drawn whole while not yet on screen, then put on screen opaque, so the
+    // first frame seen is the whole window. The system sends what is drawn in
+    // pieces, when it likes, and drops what it sent while the window was off
+    // screen: so the window is copied onto itself just before and just after
+    // it goes there, which sends all of it at once; and the menu bar's redraw
+    // asked on the way, which would be sent alone, is called off.
     auto send_whole = [this] {
       WindowDc whole(Handle(), DCX_WINDOW | DCX_CACHE);
       RECT window{};
@@ -180,30 +161,20 @@ void Form::Close() {
   if (Handle()) SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
-void Form::FitWorkArea(const RECT* on_monitor) {
-  RECT area = WorkAreaOf(on_monitor);
-  SetBounds(area.left, area.top, area.right - area.left, area.bottom - area.top);
-}
-
 HFONT Form::FontFor(const FontSpec& wanted) {
-  bool cyrillic = wanted.cyrillic;
-  auto key = std::make_tuple(std::wstring(wanted.face ? wanted.face : L"MS Sans Serif"), wanted.height, cyrillic);
+  auto key = std::make_tuple(std::wstring(wanted.face ? wanted.face : L"MS Sans Serif"), wanted.height,
+                             wanted.cyrillic);
   auto found = fonts_.find(key);
   if (found != fonts_.end()) return found->second.Get();
-  BYTE charset = cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET;
+  BYTE charset = wanted.cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET;
   FontChoice choice = ChooseCrispFont(std::get<0>(key), wanted.height, dpi_, charset);
-  const std::wstring& face = choice.face;
-  LOGFONTW font{};
+  LOGFONTW font{};  // the rest at their defaults, which are zero
   font.lfHeight = -choice.height;  // character height, without internal leading
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = charset;
-  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  font.lfQuality = DEFAULT_QUALITY;
-  font.lfPitchAndFamily = DEFAULT_PITCH;
-  lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
+  lstrcpynW(font.lfFaceName, choice.face.c_str(), LF_FACESIZE);
   HFONT handle = CreateFontIndirectW(&font);
-  if (!handle) ThrowLastError(L"Cannot create the font " + face);
+  if (!handle) ThrowLastError(L"Cannot create the font " + choice.face);
   fonts_.emplace(key, OwnedFont(handle));
   return handle;
 }
@@ -242,25 +213,16 @@ std::vector<WinControl*> Form::TabStops() const {
 bool Form::PreTranslateKey(const MSG& message) {
   if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
   // Someone at the keyboard: focus rectangles and access keys are shown from now on.
-  ShowKeyboardCues();
-  if (PreviewKey(message.wParam)) return true;
-  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) return HandleTabKey(message.hwnd);
-  return false;
-}
-
-bool Form::PreviewKey(WPARAM key) {
-  if (!onKeyDown || key > 0xFFFF) return false;
-  WORD previewed = static_cast<WORD>(key);
-  onKeyDown(this, previewed, KeyboardShiftState());
-  return previewed == 0;
-}
-
-void Form::ShowKeyboardCues() {
-  if (!Handle()) return;
-  LRESULT hidden = SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0);
-  if (hidden & (UISF_HIDEFOCUS | UISF_HIDEACCEL)) {
+  if (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & (UISF_HIDEFOCUS | UISF_HIDEACCEL)) {
     SendMessageW(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
   }
+  if (onKeyDown && message.wParam <= 0xFFFF) {
+    WORD key = static_cast<WORD>(message.wParam);
+    onKeyDown(this, key, KeyboardShiftState());
+    if (key == 0) return true;
+  }
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB) return HandleTabKey(message.hwnd);
+  return false;
 }
 
 bool Form::HandleTabKey(HWND focus) {
@@ -271,14 +233,10 @@ bool Form::HandleTabKey(HWND focus) {
   auto current = std::find_if(stops.begin(), stops.end(), [&](WinControl* control) {
     return control->Handle() == focus || IsChild(control->Handle(), focus);
   });
-  size_t index;
-  if (current == stops.end()) {
-    index = backwards ? stops.size() - 1 : 0;
-  } else {
-    size_t at = static_cast<size_t>(current - stops.begin());
-    index = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
-  }
-  stops[index]->SetFocus();
+  // From outside the stops, the first (or, backwards, the last) is next.
+  size_t count = stops.size();
+  size_t at = current != stops.end() ? static_cast<size_t>(current - stops.begin()) : backwards ? 0 : count - 1;
+  stops[(at + (backwards ? count - 1 : 1)) % count]->SetFocus();
   return true;
 }
 
@@ -314,11 +272,11 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       // A system-aware program learns of a new scale only here, if at all.
       if (wparam == SPI_SETWORKAREA || wparam == kSetLogicalDpiOverride || wparam == SPI_SETNONCLIENTMETRICS ||
           (lparam && lstrcmpiW(reinterpret_cast<const wchar_t*>(lparam), L"LogPixels") == 0)) {
-        RefitDisplay();
+        ApplyDpi(WindowDpi(Handle()));  // scale and work area again, as the platform now says
       }
       break;
     case WM_DISPLAYCHANGE:
-      RefitDisplay();
+      ApplyDpi(WindowDpi(Handle()));
       break;
     case WM_MEASUREITEM: {
       // Only the pictures of the form's own menu items; anything else goes on to the default.
@@ -335,9 +293,15 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       item->DrawPicture(draw);
       return TRUE;
     }
-    case WM_SYSCOMMAND:
-      if (IgnoredSystemCommand(wparam, lparam)) return 0;
+    case WM_SYSCOMMAND: {
+      // Alt+Space must not open a menu, and nothing may move, size or collapse the window by command.
+      WPARAM command = wparam & 0xFFF0;
+      if ((command == SC_KEYMENU && lparam == L' ') || command == SC_MOVE || command == SC_SIZE ||
+          command == SC_MINIMIZE || command == SC_MAXIMIZE) {
+        return 0;
+      }
       break;
+    }
     case WM_CLOSE:
       // Closing the main form ends the application's loop.
       if (Application::Get().MainForm() == this) Application::Get().Terminate();

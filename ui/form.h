@@ -34,9 +34,8 @@ class Form : public WinControl, public TopLevel {
   void Create(const CreateArgs& args);
   void SetMainMenu(MainMenu* menu);
   void ShowForm();
-  // Shows the form once the built-in pictures named are ready, so that it
-  // never appears without them, or after timeout_ms at most; shown, if
-  // given, runs right after. The form's end cancels it.
+  // Shows the form once the built-in pictures named are ready, or after
+  // timeout_ms at most; then runs shown. The form's end cancels it.
   void ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown = {});
   // Closes the window; closing the main form ends the application's loop.
   void Close() override;
@@ -60,9 +59,8 @@ class Form : public WinControl, public TopLevel {
   // One font per face, height and character set, owned by the form; at a
   // scale a bitmap face lacks, a scalable face of its kind stands in.
   HFONT FontFor(const FontSpec& font) override;
-  // Lays the form out again at another scale: every element's place, font,
-  // rows and pictures from their 96-dpi values. A form that fills the work
-  // area fits it again; another form takes the suggested rectangle, if any.
+  // Lays every element out again from its 96-dpi values at another scale; then
+  // fits the work area, if the form fills it, or takes the suggested rectangle.
   void ApplyDpi(int dpi, const RECT* suggested = nullptr);
   // While the form lays itself out at a new scale, places shown are not places the program chose.
   bool Rescaling() const override { return rescaling_; }
@@ -78,10 +76,6 @@ class Form : public WinControl, public TopLevel {
   // Sees every key pressed in the form before the control with the focus
   // does; setting the key to 0 keeps it from the control.
   KeyEvent onKeyDown;
-  // Runs onKeyDown for a key going to one of the form's windows; true if it kept the key.
-  bool PreviewKey(WPARAM key);
-  // Focus rectangles and access keys shown, as the platform does once the keyboard is used.
-  void ShowKeyboardCues();
 
   HWND WindowHandle() const override { return Handle(); }
   bool PreTranslateKey(const MSG& message) override;
@@ -92,10 +86,6 @@ class Form : public WinControl, public TopLevel {
   void OnDestroying() override;
 
  private:
-  void FitWorkArea(const RECT* on_monitor = nullptr);
-  // The display may have changed: scale and work area again, as the platform now says.
-  void RefitDisplay();
-
   std::vector<std::unique_ptr<Component>> components_;
   std::map<std::tuple<std::wstring, int, bool>, OwnedFont> fonts_;  // by face, height and set at 96 dpi
   std::map<UINT, MenuItem*> menu_items_;

@@ -78,10 +78,8 @@ class SelectObjectScope {
   HGDIOBJ old_;
 };
 
-// Saves a device context's state (clip region, colours, modes) for one scope.
-// A paint narrows the DC's clipping for one part and gives it back after.
-// Only the clipping: restoring a whole saved DC selects every object again,
-// which the display driver pays for on each one.
+// Gives a device context its clipping back at the end of the scope: cheaper than
+// RestoreDC, which selects every object again and has the display driver pay for each.
 class ClipScope {
  public:
   explicit ClipScope(HDC dc) : dc_(dc), region_(CreateRectRgn(0, 0, 0, 0)) {

@@ -114,9 +114,8 @@ GUID ContainerOf(PictureFormat format) {
   return GUID_NULL;
 }
 
-// Where the decoder can decode straight to a smaller size no smaller than the
-// one kept (JPEG's 1/2, 1/4, 1/8 on Windows; none under Wine), the frame so
-// decoded; otherwise null.
+// The frame decoded straight to a smaller size no smaller than the one kept,
+// where the decoder can (JPEG's 1/2, 1/4, 1/8 on Windows; none under Wine).
 ComPtr<IWICBitmapSource> DecodedSmaller(IWICImagingFactory& factory, IWICBitmapFrameDecode& frame, UINT width,
                                         UINT height, UINT kept_width, UINT kept_height, const std::wstring& context) {
   ComPtr<IWICBitmapSourceTransform> transform;
@@ -151,18 +150,6 @@ ComPtr<IWICBitmapSource> DecodedSmaller(IWICImagingFactory& factory, IWICBitmapF
                                                      static_cast<UINT>(bytes), buffer.data(), &scaled),
                       context);
   return scaled;
-}
-
-// 32-bit pixels in top-down rows, as they are kept.
-BITMAPINFO TopDown32(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
 }
 
 }  // namespace
@@ -328,7 +315,7 @@ OwnedBitmap Image::Render(int width, int height) const {
   uint64_t bytes = stride * static_cast<uint64_t>(height);
   if (bytes > std::numeric_limits<UINT>::max() / 2) throw Error(L"A picture cannot be shown that large");
 
-  BITMAPINFO info = TopDown32(width, height);
+  BITMAPINFO info{{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB}};  // top-down, as the pixels are kept
   void* bits = nullptr;
   OwnedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) ThrowLastError(L"Cannot create a bitmap for a picture");

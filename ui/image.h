@@ -1,7 +1,6 @@
-// Pictures read by the platform's imaging component (WIC), checked against
-// their own headers first, decoded once into 32-bit pixels no larger than
-// they will be shown, and rendered from those pixels to device-independent
-// bitmaps at the sizes they are drawn at.
+// Pictures checked against their own headers, decoded once by the platform's
+// imaging component (WIC) into 32-bit pixels no larger than they are shown,
+// and rendered from those to bitmaps at the sizes they are drawn at.
 #pragma once
 
 #include <climits>
@@ -21,9 +20,8 @@ namespace ui {
 // A new imaging factory for the calling thread, which must have started COM.
 ComPtr<IWICImagingFactory> NewImagingFactory();
 
-// Draws a 32-bit bitmap of the size given, scaled to the target: blended
-// over what the target already shows when it has transparency (premultiplied
-// alpha), copied otherwise. The one way pictures are drawn.
+// The one way pictures are drawn: a 32-bit bitmap of the size given, scaled to
+// the target, blended when it has (premultiplied) transparency, else copied.
 void DrawBitmap(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size, bool transparent = true);
 
 class Image {
@@ -33,16 +31,12 @@ class Image {
   // No limit on the size the pixels are kept at: the picture's own.
   static constexpr SIZE kOwnSize{INT_MAX, INT_MAX};
 
-  // A picture stored in the program's resources (RCDATA) under the given
-  // name, kept at its own size, decoded with the given factory on the calling
-  // thread, which must have started COM. Elements get these through
-  // ResourceImages, which decodes each once, off the UI thread.
+  // Each decodes with the factory on the calling thread, which has started COM.
+  // A picture in the program's resources (RCDATA), kept at its own size.
   static std::shared_ptr<const Image> FromResource(const wchar_t* name, IWICImagingFactory& factory);
-  // A picture file, read whole (at most kMaxFileBytes), checked and decoded
-  // with the given factory on the calling thread, which must have started
-  // COM; its pixels are kept at most keep in each direction. Throws an Error
-  // naming the file and the reason when it is not a picture the program
-  // shows; returns null when cancelled.
+  // A picture file, read whole (at most kMaxFileBytes), its pixels kept at
+  // most keep in each direction. Throws an Error naming the file and the
+  // reason when it is not a picture the program shows; null when cancelled.
   static std::shared_ptr<const Image> FromFile(const std::wstring& path, SIZE keep, IWICImagingFactory& factory,
                                                const Cancelled& cancelled = {});
   // The same for a picture already in memory; what names it in messages.

@@ -13,22 +13,20 @@ void Label::Create(WinControl& parent, const CreateArgs& args) {
   text_ = args.text ? args.text : L"";
   color_ = ResolveColor(args.color);
   Attach(parent, Place{args.place.left, args.place.top}, Align::None, args.visible, args.font);
-  SIZE size = TextSize();
-  SetBounds(Left(), Top(), size.cx, size.cy);
+  FitText();
 }
 
 void Label::Rescale() {
   GraphicControl::Rescale();
-  SIZE size = TextSize();
-  SetBounds(Left(), Top(), size.cx, size.cy);
+  FitText();
 }
 
-SIZE Label::TextSize() const {
+void Label::FitText() {
   WindowDc screen;
   SelectObjectScope select(screen.Get(), Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
   RECT rect{};
   DrawTextW(screen.Get(), text_.empty() ? L" " : text_.c_str(), -1, &rect, kTextFormat | DT_CALCRECT);
-  return SIZE{text_.empty() ? 0 : rect.right - rect.left, rect.bottom - rect.top};
+  SetBounds(Left(), Top(), text_.empty() ? 0 : rect.right - rect.left, rect.bottom - rect.top);
 }
 
 void Label::Paint(HDC dc) {

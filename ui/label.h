@@ -27,7 +27,7 @@ class Label : public GraphicControl {
   void Rescale() override;
 
  private:
-  SIZE TextSize() const;
+  void FitText();
 
   std::wstring text_;
   COLORREF color_{};  // from CreateArgs

@@ -57,16 +57,13 @@ void MenuItem::InsertInto(HMENU menu) {
 // The drop-down menu that this item's own items go into, made with the first of them.
 HMENU MenuItem::Submenu() {
   if (submenu_) return submenu_;
-  submenu_ = CreatePopupMenu();
-  if (!submenu_) ThrowLastError(L"Cannot create the menu of " + Name());
+  OwnedMenu submenu(CreatePopupMenu());
+  if (!submenu) ThrowLastError(L"Cannot create the menu of " + Name());
   MENUITEMINFOW info{sizeof info};
   info.fMask = MIIM_SUBMENU;
-  info.hSubMenu = submenu_;
-  if (!SetMenuItemInfoW(parent_menu_, id_, FALSE, &info)) {
-    DestroyMenu(submenu_);
-    submenu_ = nullptr;
-    ThrowLastError(L"Cannot create the menu of " + Name());
-  }
+  info.hSubMenu = submenu.Get();
+  if (!SetMenuItemInfoW(parent_menu_, id_, FALSE, &info)) ThrowLastError(L"Cannot create the menu of " + Name());
+  submenu_ = submenu.Release();  // the parent menu owns it now
   return submenu_;
 }
 

@@ -265,8 +265,7 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       focused_ = message == WM_SETFOCUS;  // kept here, so that a paint need not ask the system
-      InvalidateRect(Handle(), nullptr, FALSE);
-      break;
+      [[fallthrough]];
     case WM_UPDATEUISTATE:
       InvalidateRect(Handle(), nullptr, FALSE);
       break;

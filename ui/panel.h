@@ -33,19 +33,16 @@ class Panel : public WinControl {
 
   // A left click on the panel's own surface, not on an element drawn on it.
   NotifyEvent onClick;
-  // Makes what the panel holds, where that waits until the panel is first
-  // shown; it runs just before the panel first comes on screen. All or
-  // nothing: one that throws must leave nothing it made; the panel then
-  // stays hidden, and it runs again at the next showing.
+  // Makes the panel's contents just before it first comes on screen. All or
+  // nothing: one that throws leaves nothing made, and the panel stays hidden
+  // until the next showing runs it again.
   std::function<void()> onFirstShow;
   // Runs onFirstShow now, if it has not succeeded yet: the contents exist, the panel stays as it is.
   void MakeContents();
-  // The window inside the panel that last had the focus, while it is still
-  // there and shown; null otherwise.
+  // The window inside the panel that last had the focus, while it is there and shown.
   HWND LastFocus() const;
   void RememberFocus(HWND focused) { last_focus_ = focused; }
-  // The panel's own context menu, or that of the topmost element drawn on it
-  // that has one, opened at the focus as the keyboard opens it; false if there is none.
+  // Opens at the focus the panel's context menu, or the topmost element's that has one; false if none.
   bool ContextMenuAtFocus();
   // Being moved by keyboard: screen readers read the panel as moveable, and are told of the change.
   void SetMoving(bool moving);
@@ -66,8 +63,7 @@ class Panel : public WinControl {
   OwnedBrush brush_;
   COLORREF color_{};  // from CreateArgs
   Bevel bevel_{};
-  // The element that holds the mouse while the left button is down, or the
-  // panel itself (null with left_down_ set).
+  // The element that holds the mouse while the left button is down (null: the panel).
   GraphicControl* captured_ = nullptr;
   bool left_down_ = false;
   HWND last_focus_ = nullptr;

@@ -30,20 +30,16 @@ class Picture : public GraphicControl {
   };
 
   using GraphicControl::GraphicControl;
-  // Stops a decoding under way, waiting for its worker no longer than its
-  // bound: one inside a decoder's creation (which decodes the whole picture
-  // under Wine) finishes alone.
+  // Stops a decoding under way, waiting for its worker no longer than its bound.
   ~Picture() override;
   void Create(WinControl& parent, const CreateArgs& args);
 
   // Shows the picture (none: nothing), rendered now at the size it is drawn
   // at: a picture that cannot be rendered throws and leaves the element as it was.
   void ShowImage(std::shared_ptr<const Image> image);
-  // Decodes the picture file on a worker thread, its pixels kept at most
-  // keep, and shows it when it is ready; meanwhile the element stays as it
-  // was, and the pointer shows that work goes on. A file that is not a
-  // picture the program shows is reported in the application's error box and
-  // changes nothing. A later call supersedes an earlier one still being decoded.
+  // Decodes the picture file on a worker, its pixels kept at most keep, and
+  // shows it when ready; meanwhile the pointer shows that work goes on. A file
+  // that is not a picture is reported and changes nothing. A later call supersedes.
   void LoadFile(const std::wstring& path, SIZE keep);
   bool Loading() const { return loader_.Pending(); }
   // Its worker is reading or decoding the file now.

@@ -20,24 +20,15 @@ bool StartsWith(Bytes bytes, std::string_view start) {
   return bytes.size() >= start.size() && std::memcmp(bytes.data(), start.data(), start.size()) == 0;
 }
 
-PictureHeader Refused(PictureFormat format, HeaderVerdict verdict) {
-  PictureHeader header;
-  header.format = format;
-  header.verdict = verdict;
-  return header;
-}
+PictureHeader Refused(PictureFormat format, HeaderVerdict verdict) { return {format, verdict}; }
 
 // The verdict on a declared size; no format declares more than 32 bits a side.
 PictureHeader Sized(PictureFormat format, uint64_t width, uint64_t height, bool complete) {
   if (width == 0 || height == 0) return Refused(format, HeaderVerdict::Damaged);
-  PictureHeader header;
-  header.format = format;
-  header.width = static_cast<uint32_t>(std::min<uint64_t>(width, UINT32_MAX));
-  header.height = static_cast<uint32_t>(std::min<uint64_t>(height, UINT32_MAX));
-  header.complete = complete;
   bool too_large = width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels;
-  header.verdict = too_large ? HeaderVerdict::TooLarge : HeaderVerdict::Ok;
-  return header;
+  return {format, too_large ? HeaderVerdict::TooLarge : HeaderVerdict::Ok,
+          static_cast<uint32_t>(std::min<uint64_t>(width, UINT32_MAX)),
+          static_cast<uint32_t>(std::min<uint64_t>(height, UINT32_MAX)), complete};
 }
 
 // Markers that declare a frame's size: every SOF kind but DHT (C4), JPG (C8)
@@ -164,11 +155,10 @@ PictureHeader ReadGif(Bytes b) {
 }
 
 struct DibSize {
-  bool ok = false;
   uint64_t width = 0, height = 0;
 };
 
-// A DIB header as it follows a BMP file header or starts an icon's image.
+// A DIB header as it follows a BMP file header or starts an icon's image; zero sides when damaged.
 DibSize ReadDibHeader(Bytes b, size_t at) {
   if (!Has(b, at, 4)) return {};
   uint32_t size = Le32(b, at);
@@ -176,7 +166,7 @@ DibSize ReadDibHeader(Bytes b, size_t at) {
   if (size == 12) {  // core header: 16-bit unsigned sides
     uint32_t width = Le16(b, at + 4), height = Le16(b, at + 6);
     if (width == 0 || height == 0) return {};
-    return {true, width, height};
+    return {width, height};
   }
   switch (size) {
     case 16: case 40: case 52: case 56: case 64: case 108: case 124: break;
@@ -185,12 +175,11 @@ DibSize ReadDibHeader(Bytes b, size_t at) {
   int32_t width = static_cast<int32_t>(Le32(b, at + 4)), height = static_cast<int32_t>(Le32(b, at + 8));
   // A negative height is a top-down picture; INT32_MIN has no positive counterpart.
   if (width <= 0 || height == 0 || height == INT32_MIN) return {};
-  return {true, static_cast<uint64_t>(width), static_cast<uint64_t>(std::abs(height))};
+  return {static_cast<uint64_t>(width), static_cast<uint64_t>(std::abs(height))};
 }
 
 PictureHeader ReadBmp(Bytes b) {
   DibSize dib = ReadDibHeader(b, 14);
-  if (!dib.ok) return Refused(PictureFormat::Bmp, HeaderVerdict::Damaged);
   return Sized(PictureFormat::Bmp, dib.width, dib.height, true);
 }
 
@@ -209,17 +198,9 @@ PictureHeader ReadTiff(Bytes b, bool big_endian) {
     uint32_t tag = u16(entry);
     if (tag != 256 && tag != 257) continue;
     uint32_t type = u16(entry + 2), count = u32(entry + 4);
-    uint64_t value;
-    if (count == 0) return damaged;
-    if (type == 3) {
-      value = u16(entry + 8);
-    } else if (type == 4) {
-      value = u32(entry + 8);
-    } else {
-      return damaged;
-    }
+    if (count == 0 || (type != 3 && type != 4)) return damaged;  // SHORT or LONG only
     uint64_t& side = tag == 256 ? width : height;
-    side = std::max(side, value);
+    side = std::max<uint64_t>(side, type == 3 ? u16(entry + 8) : u32(entry + 8));
   }
   return Sized(PictureFormat::Tiff, width, height, true);
 }
@@ -245,7 +226,7 @@ PictureHeader ReadIco(Bytes b) {
       height = std::max<uint64_t>(height, png.height);
     } else {
       DibSize dib = ReadDibHeader(image, 0);
-      if (!dib.ok || dib.height < 2) return damaged;
+      if (dib.width == 0 || dib.height < 2) return damaged;
       width = std::max(width, dib.width);
       height = std::max(height, dib.height / 2);
     }

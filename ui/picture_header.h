@@ -22,9 +22,8 @@ struct PictureHeader {
   HeaderVerdict verdict = HeaderVerdict::NotAPicture;
   uint32_t width = 0;   // of the largest image or frame the file declares
   uint32_t height = 0;
-  // The data runs to its end marker: JPEG's EOI after the main image's scans,
-  // PNG's IEND. A GIF, BMP, TIFF or ICO whose header is read has it true: a
-  // GIF cut short is Damaged, the others have no end marker.
+  // The data runs to its end marker (JPEG's EOI after the main scans, PNG's
+  // IEND); always for the others, which have none or, cut short, are Damaged.
   bool complete = false;
 };
 

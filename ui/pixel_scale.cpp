@@ -37,9 +37,7 @@ void WidenBgrRows(const unsigned char* bgr, size_t bgr_stride, uint32_t width, u
     const unsigned char* in = bgr + y * bgr_stride;
     unsigned char* out = bgra + y * bgra_stride;
     for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
-      out[0] = in[0];
-      out[1] = in[1];
-      out[2] = in[2];
+      std::memcpy(out, in, 3);
       out[3] = 0xFF;
     }
   }
@@ -70,10 +68,7 @@ void RowShrinker::AddRows(const unsigned char* rows, uint32_t count, size_t stri
     const unsigned char* pixel = rows + i * stride;
     for (uint32_t x = 0; x < source_width_; ++x, pixel += 4) {
       uint64_t* sum = &sums_[size_t{column_of_[x]} * 4];
-      sum[0] += pixel[0];
-      sum[1] += pixel[1];
-      sum[2] += pixel[2];
-      sum[3] += pixel[3];
+      for (int channel = 0; channel < 4; ++channel) sum[channel] += pixel[channel];
     }
     ++rows_gathered_;
   }
@@ -120,10 +115,7 @@ void ScalePixels(const unsigned char* source, uint32_t source_width, uint32_t so
       for (uint32_t sy = rows[y].first; sy < rows[y].first + rows[y].count; ++sy) {
         const unsigned char* pixel = source + sy * source_stride + size_t{columns[x].first} * 4;
         for (uint32_t n = 0; n < columns[x].count; ++n, pixel += 4) {
-          sum[0] += pixel[0];
-          sum[1] += pixel[1];
-          sum[2] += pixel[2];
-          sum[3] += pixel[3];
+          for (int channel = 0; channel < 4; ++channel) sum[channel] += pixel[channel];
         }
       }
       uint64_t count = uint64_t{columns[x].count} * rows[y].count;

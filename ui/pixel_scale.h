@@ -1,7 +1,6 @@
-// Scaling 32-bit pixels (four 8-bit channels, premultiplied alpha) without
-// the platform: each target pixel is the average of the source box it
-// covers, or the nearest source pixel where the target is larger. Plain C++,
-// so it runs on any thread and is tested natively.
+// Scaling 32-bit premultiplied pixels in plain C++ (any thread, tested
+// natively): each target pixel is the average of the source box it covers, or
+// the nearest source pixel where the target is larger.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +14,8 @@ namespace ui {
 void WidenBgrRows(const unsigned char* bgr, size_t bgr_stride, uint32_t width, uint32_t rows, unsigned char* bgra,
                   size_t bgra_stride);
 
-// Shrinks a picture whose rows arrive top to bottom in strips, so that the
-// whole picture is never held at its own size. The target is at most the
-// source's size in each direction.
+// Shrinks a picture (to at most its size each way) whose rows arrive top to
+// bottom in strips, so it is never held whole at its own size.
 class RowShrinker {
  public:
   // target: target_width * target_height pixels, rows target_stride bytes apart.

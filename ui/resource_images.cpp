@@ -21,8 +21,7 @@ struct Entry {
   bool done = false;  // decoded, or failed
   std::shared_ptr<const Image> image;
   std::wstring error;  // why it could not be decoded or rendered, until it is reported
-  // By size: nothing until made, then the rendering (null when it could not
-  // be made). A map's entries stay where they are.
+  // By size: nothing until made, then the rendering (null when it could not be).
   std::map<std::pair<LONG, LONG>, std::optional<std::shared_ptr<const OwnedBitmap>>> renderings;
   std::vector<HWND> repaint;  // windows that asked before it was ready
 
@@ -35,9 +34,8 @@ struct Entry {
 // What the worker shares with the service.
 struct Pictures {
   std::map<std::wstring, Entry> entries;  // a map's entries stay where they are
-  // The names with work left, in the order asked: the first stays until it
-  // is decoded and rendered at every size asked, so a size asked while it
-  // decodes is rendered next.
+  // The names with work left, in the order asked; the first stays until it is
+  // decoded and rendered at every size asked, even one asked while it decodes.
   std::deque<std::wstring> queue;
 
   // The picture's entry, its decoding and its rendering at the size asked for unless they are already.
@@ -61,58 +59,47 @@ struct Pictures {
 
 }  // namespace
 
-// The waiters and their timers: each goes on when its pictures are ready
-// (LookAgain) or when its time is up, whichever comes first.
-class PictureWaiters {
- public:
-  explicit PictureWaiters(const WorkerMailbox<Pictures>& pictures) : pictures_(pictures) {}
-  PictureWaiters(const PictureWaiters&) = delete;
-  PictureWaiters& operator=(const PictureWaiters&) = delete;
-  ~PictureWaiters() {
-    for (ResourceImages::Waiter* waiter : waiters_) {
+// The worker and what it shares with the UI thread, and the waiters with their
+// timers: each goes on when its pictures are ready or its time is up.
+struct PictureService {
+  // The wake-ups' window waits for the first Listen, so that the program's first
+  // window, which starts the display driver, is made while the picture decodes.
+  PictureService() {
+    mailbox.Start([this] { LookAgain(); }, &PictureService::Work, WorkerMailbox<Pictures>::Listening::Later);
+  }
+  ~PictureService() {
+    mailbox.Stop([](Pictures& pictures) { pictures.queue.clear(); });
+    for (ResourceImages::Waiter* waiter : waiters) {
       KillTimer(nullptr, waiter->timer_);
       waiter->timer_ = 0;
       waiter->done_ = nullptr;
     }
   }
 
-  // Goes on at once if its pictures are ready already; otherwise waits at
-  // most the time. Throws if the timer cannot be set.
-  void Add(ResourceImages::Waiter& waiter, unsigned timeout_ms) {
+  // Goes on at once if its pictures are ready. Throws if the timer cannot be set.
+  void AddWaiter(ResourceImages::Waiter& waiter, unsigned timeout_ms) {
     if (AllReady(waiter)) return Finish(waiter);
-    waiter.timer_ = SetTimer(nullptr, 0, timeout_ms, &PictureWaiters::TimedOut);
+    waiter.timer_ = SetTimer(nullptr, 0, timeout_ms, &PictureService::TimedOut);
     if (!waiter.timer_) {
       waiter.done_ = nullptr;
       ThrowLastError(L"Cannot wait for the program's pictures");
     }
-    waiters_.push_back(&waiter);
+    waiters.push_back(&waiter);
   }
 
-  void Remove(ResourceImages::Waiter& waiter) {
-    auto found = std::find(waiters_.begin(), waiters_.end(), &waiter);
-    if (found == waiters_.end()) return;
-    waiters_.erase(found);
+  void RemoveWaiter(ResourceImages::Waiter& waiter) {
+    auto found = std::find(waiters.begin(), waiters.end(), &waiter);
+    if (found == waiters.end()) return;
+    waiters.erase(found);
     KillTimer(nullptr, std::exchange(waiter.timer_, 0));
   }
 
-  // Those whose pictures are all ready go on, one at a time, looking afresh
-  // each time: a waiter's callback may end other waiters.
-  void LookAgain() {
-    for (;;) {
-      auto ready = std::find_if(waiters_.begin(), waiters_.end(),
-                                [this](ResourceImages::Waiter* waiter) { return AllReady(*waiter); });
-      if (ready == waiters_.end()) return;
-      Finish(**ready);
-    }
-  }
-
- private:
   bool AllReady(const ResourceImages::Waiter& waiter) const {
-    return pictures_.Read([&](const Pictures& pictures) { return pictures.AllReady(waiter.names_); });
+    return mailbox.Read([&](const Pictures& pictures) { return pictures.AllReady(waiter.names_); });
   }
 
   void Finish(ResourceImages::Waiter& waiter) {
-    Remove(waiter);
+    RemoveWaiter(waiter);
     auto done = std::exchange(waiter.done_, nullptr);
     if (done) done();
   }
@@ -120,24 +107,21 @@ class PictureWaiters {
   // A waiter whose time is up goes on without the pictures not yet here.
   static void CALLBACK TimedOut(HWND, UINT, UINT_PTR timer, DWORD);
 
-  const WorkerMailbox<Pictures>& pictures_;
-  std::vector<ResourceImages::Waiter*> waiters_;
-};
-
-// The worker and what it shares with the UI thread, with the waiters.
-struct PictureService {
-  // The worker starts at once; the window its wake-ups come to is made once
-  // the first picture is on its way (Listen), so that the program's first
-  // window, which starts the display driver, is made while the picture decodes.
-  PictureService() {
-    mailbox.Start([this] { LookAgain(); }, &PictureService::Work, WorkerMailbox<Pictures>::Listening::Later);
-  }
-  ~PictureService() {
-    mailbox.Stop([](Pictures& pictures) { pictures.queue.clear(); });
+  // Runs work outside the lock; what it throws comes back as text.
+  template <class Work>
+  static std::wstring Attempt(WorkerMailbox<Pictures>::Worker& worker, Work work) {
+    std::wstring error;
+    worker.Unlocked([&] {
+      try {
+        work();
+      } catch (...) {
+        error = CurrentExceptionText();
+      }
+    });
+    return error;
   }
 
-  // One step at a time for the first name queued: its decoding, then each
-  // rendering asked for; it leaves the queue once nothing is left to do.
+  // One step at a time for the first name queued: its decoding, then each rendering asked for.
   static void Work(WorkerMailbox<Pictures>::Worker& worker) {
     // COM and an imaging factory of its own: nothing made on the UI thread is used here.
     HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -151,15 +135,10 @@ struct PictureService {
                                    [](const auto& sized) { return !sized.second; });
         if (!entry.done) {
           std::shared_ptr<const Image> image;
-          std::wstring error;
-          worker.Unlocked([&] {
-            try {
-              ThrowIfFailed(com, L"Cannot start COM for decoding pictures");
-              if (!factory) factory = NewImagingFactory();
-              image = Image::FromResource(name.c_str(), *factory.Get());
-            } catch (...) {
-              error = CurrentExceptionText();
-            }
+          std::wstring error = Attempt(worker, [&] {
+            ThrowIfFailed(com, L"Cannot start COM for decoding pictures");
+            if (!factory) factory = NewImagingFactory();
+            image = Image::FromResource(name.c_str(), *factory.Get());
           });
           entry.done = true;
           entry.image = std::move(image);
@@ -169,14 +148,8 @@ struct PictureService {
           std::shared_ptr<const Image> image = entry.image;
           auto [width, height] = unmade->first;
           std::shared_ptr<const OwnedBitmap> rendered;
-          std::wstring error;
-          worker.Unlocked([&] {
-            try {
-              rendered = std::make_shared<const OwnedBitmap>(image->Render(width, height));
-            } catch (...) {
-              error = CurrentExceptionText();
-            }
-          });
+          std::wstring error =
+              Attempt(worker, [&] { rendered = std::make_shared<const OwnedBitmap>(image->Render(width, height)); });
           unmade->second = std::move(rendered);
           if (!error.empty()) entry.error = std::move(error);
         } else {
@@ -189,8 +162,7 @@ struct PictureService {
     if (SUCCEEDED(com)) CoUninitialize();
   }
 
-  // The pictures' state, read afresh: windows that asked for ready ones are
-  // repainted, waiters whose pictures are all ready go on.
+  // Windows that asked for pictures now ready are repainted; waiters whose pictures are ready go on.
   void LookAgain() {
     std::vector<HWND> repaint;
     mailbox.With([&](Pictures& pictures) {
@@ -202,12 +174,17 @@ struct PictureService {
         entry.repaint.clear();
       }
     });
-    // The frame too, for the menu bar: its items keep their measured sizes, so
-    // repainting it is enough (DrawMenuBar would lay the window's frame out anew).
+    // The frame too, for the menu bar: repainting it is enough, as the items keep their sizes.
     for (HWND hwnd : repaint) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
     // A drop-down menu already open draws its items' pictures too, in a window of its own.
     if (!repaint.empty()) EnumThreadWindows(GetCurrentThreadId(), &RepaintOpenMenu, 0);
-    waiters.LookAgain();
+    // One waiter at a time, looking afresh each time: a waiter's callback may end others.
+    for (;;) {
+      auto ready = std::find_if(waiters.begin(), waiters.end(),
+                                [this](ResourceImages::Waiter* waiter) { return AllReady(*waiter); });
+      if (ready == waiters.end()) return;
+      Finish(**ready);
+    }
   }
 
   static BOOL CALLBACK RepaintOpenMenu(HWND hwnd, LPARAM) {
@@ -220,7 +197,7 @@ struct PictureService {
   }
 
   WorkerMailbox<Pictures> mailbox;
-  PictureWaiters waiters{mailbox};
+  std::vector<ResourceImages::Waiter*> waiters;
 };
 
 namespace {
@@ -237,14 +214,14 @@ PictureService* Service() {
 
 }  // namespace
 
-void CALLBACK PictureWaiters::TimedOut(HWND, UINT, UINT_PTR timer, DWORD) {
+void CALLBACK PictureService::TimedOut(HWND, UINT, UINT_PTR timer, DWORD) {
   try {
     if (!service) return void(KillTimer(nullptr, timer));
-    auto& waiters = service->waiters.waiters_;
+    auto& waiters = service->waiters;
     auto found = std::find_if(waiters.begin(), waiters.end(),
                               [timer](ResourceImages::Waiter* waiter) { return waiter->timer_ == timer; });
     if (found == waiters.end()) return void(KillTimer(nullptr, timer));
-    service->waiters.Finish(**found);
+    service->Finish(**found);
   } catch (...) {
     Application::Get().HandleException();
   }
@@ -312,13 +289,13 @@ void ResourceImages::Waiter::Start(std::vector<std::wstring> names, unsigned tim
     return;
   }
   pictures->mailbox.Listen();
-  pictures->waiters.Add(*this, timeout_ms);
+  pictures->AddWaiter(*this, timeout_ms);
 }
 
 void ResourceImages::Waiter::Cancel() {
   if (!done_) return;
   done_ = nullptr;
-  if (service) service->waiters.Remove(*this);
+  if (service) service->RemoveWaiter(*this);
 }
 
 void ResourceBitmap::Request(int dpi) {

@@ -6,12 +6,6 @@
 #include <algorithm>
 
 namespace ui {
-namespace {
-
-// Screens of items waiting to be drawn; older requests are the ones scrolled past.
-constexpr size_t kMostUrgent = 512;
-
-}  // namespace
 
 int ShellIconFetcher::Items::NextIndex() {
   while (!urgent.empty()) {
@@ -55,6 +49,8 @@ void ShellIconFetcher::Restart(unsigned generation, int index, OwnedPidl item) {
 }
 
 void ShellIconFetcher::Hurry(int index) {
+  // Screens of items waiting to be drawn; older requests are the ones scrolled past.
+  constexpr size_t kMostUrgent = 512;
   mailbox_.With([&](Items& state) {
     auto& items = state.items;
     if (index < 0 || static_cast<size_t>(index) >= items.size() || !items[index]) return;

@@ -58,10 +58,8 @@ void ShellView::Create(WinControl& parent, const CreateArgs& args) {
   if (IsWindowVisible(Handle())) OnShowing();
 }
 
-// The shell and its icons are asked for only when the view first comes on
-// screen, so a desktop that never shows the file manager never pays for them.
-// The read is posted: it comes after the showing is over, and its failure is
-// reported from a message of this view's own.
+// The shell is asked only once the view is on screen, so a desktop that never
+// shows it never pays for it; posted, so a failure comes after the showing.
 void ShellView::OnShowing() {
   if (!opened_) PostMessageW(Handle(), shell_view::kOpenRoot, 0, 0);
 }

@@ -1,12 +1,8 @@
-// A view of the shell's namespace, rooted at the Desktop folder, with the
-// system's icons, navigation, context menus and in-place renaming.
-//
-// It is a window of its own that hosts a standard list view in the large-icon
-// view, so the list view's notifications come straight to this component.
-// The list view holds no items of its own (owner data): the component keeps
-// each item's PIDL, relative to the shown folder, in the shell's order; names
-// are read from the shell when first shown, icons found by a worker thread,
-// with a generic icon for the item's type until then.
+// A view of the shell's namespace, rooted at the Desktop, with the system's
+// icons, navigation, context menus and in-place renaming: a window hosting an
+// owner-data list view in large icons, so its notifications come straight here.
+// It keeps each item's PIDL in the shell's order; names are read when first
+// shown, icons found by a worker, with the item type's icon until then.
 #pragma once
 
 #include <shlobj.h>

@@ -16,8 +16,6 @@ constexpr UINT kOpenRoot = WM_APP + 4;
 
 inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
 
-// The text of a STRRET, which it frees.
-std::wstring TakeString(STRRET& value, PCUITEMID_CHILD item);
 // An item's name as one folder gives it; empty when the folder cannot say.
 std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags);
 // A folder's name in the form asked: by default as the user knows it.

@@ -12,28 +12,31 @@
 #include "ui/text.h"
 
 namespace ui {
-namespace shell_view {
+namespace {
 
-std::wstring TakeString(STRRET& value, PCUITEMID_CHILD item) {
-  wchar_t* text = nullptr;
-  if (FAILED(StrRetToStrW(&value, item, &text)) || !text) return {};
-  std::wstring result(text);
+// The text the shell allocated, which it frees.
+std::wstring TakeString(wchar_t* text) {
+  std::wstring result(text ? text : L"");
   CoTaskMemFree(text);
   return result;
 }
 
+}  // namespace
+
+namespace shell_view {
+
 std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags) {
   STRRET name{};
-  if (!item || FAILED(folder.GetDisplayNameOf(item, flags, &name))) return {};
-  return TakeString(name, item);
+  wchar_t* text = nullptr;
+  if (!item || FAILED(folder.GetDisplayNameOf(item, flags, &name)) || FAILED(StrRetToStrW(&name, item, &text))) {
+    return {};
+  }
+  return TakeString(text);
 }
 
 std::wstring FolderName(PCIDLIST_ABSOLUTE folder, SIGDN form) {
   wchar_t* name = nullptr;
-  if (!folder || FAILED(SHGetNameFromIDList(folder, form, &name)) || !name) return {};
-  std::wstring result(name);
-  CoTaskMemFree(name);
-  return result;
+  return folder && SUCCEEDED(SHGetNameFromIDList(folder, form, &name)) ? TakeString(name) : std::wstring();
 }
 
 OwnedPidl Clone(PCUIDLIST_RELATIVE pidl) {

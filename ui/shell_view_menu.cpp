@@ -106,14 +106,7 @@ void ShellView::ShowContextMenu(LPARAM screen_point) {
 }
 
 bool ShellView::ForwardMenuMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
-  if (menu3_) {
-    LRESULT answer = 0;
-    if (menu3_->HandleMenuMsg2(message, wparam, lparam, &answer) == S_OK) {
-      result = answer;
-      return true;
-    }
-    return false;
-  }
+  if (menu3_) return menu3_->HandleMenuMsg2(message, wparam, lparam, &result) == S_OK;
   if (menu2_ && message != WM_MENUCHAR && SUCCEEDED(menu2_->HandleMenuMsg(message, wparam, lparam))) {
     result = message == WM_INITMENUPOPUP ? 0 : TRUE;
     return true;

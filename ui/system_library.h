@@ -5,10 +5,8 @@
 
 namespace ui {
 
-// Loads the DLL from the system directory now, so that a missing one is
-// reported as an Error (naming it) rather than met by a call that cannot be
-// made. A subsystem calls it before its first use of the DLL; once it has
-// succeeded it costs a lookup.
+// Loads the DLL from the system directory before its first use, so that a
+// missing one is an Error naming it rather than a call that cannot be made.
 void RequireSystemLibrary(const wchar_t* dll);
 
 }  // namespace ui

@@ -1,7 +1,5 @@
-// What the parts of a window ask of the top-level window they lie on (its
-// scale, its fonts, its menu commands) and what the application asks of its
-// main window. A Form is one; the parts and the application know it only so,
-// and never include the form.
+// What the parts of a window and the application ask of a top-level window
+// (scale, fonts, menu commands): they know a Form only so, never including it.
 #pragma once
 
 #include "ui/win.h"

@@ -13,9 +13,8 @@
 namespace ui {
 using Microsoft::WRL::ComPtr;
 
-// A colour in a creation table: an RGB value, or one of the system's colours
-// by index, read from the system only when an element is made. The table then
-// needs no code at start.
+// A colour in a creation table: an RGB value, or a system colour by index,
+// read only when an element is made, so the table needs no code at start.
 constexpr COLORREF SystemColor(int index) { return 0x80000000u | static_cast<COLORREF>(index); }
 inline COLORREF ResolveColor(COLORREF color) {
   return (color & 0x80000000u) ? GetSysColor(static_cast<int>(color & 0xFFu)) : color;

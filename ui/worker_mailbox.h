@@ -1,22 +1,11 @@
 // The one way the program runs background work: a worker thread and the state
-// it shares with its owner, all of it under one lock.
-//
-// The owner changes the state (With) and the worker wakes to do what it asks.
-// The worker does its slow part outside the lock and, after every change that
-// can make something ready, wakes the owner (Ready): a wake-up is merged with
-// one already on its way, and the owner reads what is ready from the state
-// itself, so a wake-up carries nothing, and the one the worker sends whenever
-// it runs out of work makes good a wake-up lost on the way.
-//
-// Wake-ups come to the owner's thread through its wake-up line (below): a
-// line per mailbox, named by number, so one that comes after its line was
-// closed is dropped and nothing has to be freed.
-//
-// Stopping is in one place: the worker is told to stop, no wake-up is sent
-// from then on, the work not started is dropped, and the owner waits for the
-// worker no longer than kWorkerStopBound. A worker stuck in the platform (a
-// decoder, the shell) past the bound is left to finish alone: it shares with
-// its owner only the state, which it keeps alive itself.
+// it shares with its owner, all of it under one lock. The worker does its slow
+// part outside the lock and wakes the owner after every change that can make
+// something ready; wake-ups carry nothing and are merged, since the owner reads
+// what is ready from the state, and the one sent when the worker runs out of
+// work makes good one lost on the way. Stopping drops the work not started and
+// waits at most kWorkerStopBound: a worker stuck in the platform past it
+// finishes alone, keeping the state alive itself.
 #pragma once
 
 #include <atomic>
@@ -35,23 +24,23 @@ namespace ui {
 // How long stopping waits for a worker before leaving it to finish alone.
 inline constexpr std::chrono::milliseconds kWorkerStopBound{50};
 
-// Some worker of the process was left running past the bound. Even once its
-// body returns, its thread still ends in the runtime's code, so the program
-// must not return into the runtime's exit while this is so: it ends the
-// process at once instead (app/desktop_app.cpp).
+// A worker was left running past the bound: its thread still ends in the
+// runtime's code, so the program ends the process at once rather than return
+// into the runtime's exit.
 inline std::atomic<bool> any_worker_left_running{false};
 
-// The owners' ends of the wake-ups: one message-only window on the UI thread
-// (worker_mailbox.cpp; the window-free tests put lines of their own here).
+// The owners' ends of the wake-ups: a line per mailbox, named by number, so a
+// wake-up that comes after its line closed is dropped and nothing is freed.
+// One message-only window on the UI thread carries them (the window-free tests
+// put lines of their own here).
 namespace wake_up_line {
 using Id = std::uintptr_t;
-// Opens a line: woken runs on this thread at each wake-up, and a failure it
-// throws goes to the error box. Throws if the window cannot be made. With
-// later, the window is made only by Listen, and wake-ups before that are not sent.
+// woken runs on this thread at each wake-up; what it throws goes to the error
+// box. With later, the window is made (and wake-ups sent) only from Listen.
 Id Open(std::function<void()> woken, bool later);
 // Makes the window if it is not made yet and wakes the line once.
 void Listen(Id line);
-// Wake-ups still on their way are dropped; the window goes with the last line.
+// Drops the wake-ups on their way; the window goes with the last line.
 void Close(Id line);
 // Any thread; false when it could not be sent.
 bool Post(Id line);
@@ -67,9 +56,8 @@ class WorkerMailbox {
    public:
     // The shared state; only while the lock is held.
     State& state() { return core_.state; }
-    // Waits, lock held, until there is work (has_work(state) holds) or the
-    // mailbox is stopping; false: stop now. Running out of work first sends
-    // the wake-up held back since the last one went.
+    // Waits, lock held, for work (has_work(state)) or stopping; false: stop now.
+    // Running out of work first sends the wake-up held back since the last one.
     template <class HasWork>
     bool WaitForWork(HasWork has_work) {
       if (!core_.stopping && !has_work(core_.state) && core_.held_back) {
@@ -79,7 +67,7 @@ class WorkerMailbox {
       core_.changed.wait(lock_, [&] { return core_.stopping || has_work(core_.state); });
       return !core_.stopping;
     }
-    // Runs the slow part of the work outside the lock; nothing of the state may be touched in it.
+    // The slow part of the work, outside the lock: it must not touch the state.
     template <class Work>
     void Unlocked(Work work) {
       lock_.unlock();
@@ -100,8 +88,7 @@ class WorkerMailbox {
   };
 
   using Body = std::function<void(Worker&)>;
-  // When the window the wake-ups come to is made: at Start, or at the first
-  // Listen (so that a worker can start before the program's first window).
+  // Later: the wake-ups' window is made at the first Listen, so a worker can start before the first window.
   enum class Listening { Now, Later };
 
   WorkerMailbox() = default;
@@ -109,9 +96,8 @@ class WorkerMailbox {
   WorkerMailbox& operator=(const WorkerMailbox&) = delete;
   ~WorkerMailbox() { Stop(); }
 
-  // Starts the worker: body runs on it, lock held, until it returns (when
-  // WaitForWork says stop); woken runs on this thread after each wake-up, to
-  // read what is ready. Throws if the line or the thread cannot be made.
+  // body runs on the worker, lock held, until WaitForWork says stop; woken runs
+  // on this thread after each wake-up. Throws if the line or thread cannot be made.
   void Start(std::function<void()> woken, Body body, Listening listening = Listening::Now) {
     Stop();
     auto core = std::make_shared<Core>();
@@ -144,8 +130,7 @@ class WorkerMailbox {
     if (line_) wake_up_line::Listen(line_);
   }
 
-  // The owner changes or reads the state under the lock; the worker is woken
-  // to look at it. Returns what change returns.
+  // Changes the state under the lock and wakes the worker; returns what change returns.
   template <class Change>
   auto With(Change change) {
     struct Notify {
@@ -161,9 +146,8 @@ class WorkerMailbox {
     std::lock_guard<std::mutex> lock(core_->mutex);
     return read(std::as_const(core_->state));
   }
-  // Stops the worker: no wake-up is sent from now on, drop(state) lets go of
-  // the work not started (under the lock, while the owner is still here), and
-  // the worker is waited for at most the bound. True if it ended in time.
+  // No wake-up is sent from now on; drop(state) lets go of the work not started,
+  // under the lock; the worker is waited for at most the bound. True if it ended.
   template <class Drop>
   bool Stop(Drop drop, std::chrono::milliseconds bound = kWorkerStopBound) {
     bool ended = true;
@@ -228,10 +212,9 @@ class WorkerMailbox {
   wake_up_line::Id line_ = 0;
 };
 
-// One request at a time on a worker of its own: a later request supersedes
-// an earlier one (its work is told it is cancelled), and only the latest's
-// result reaches the owner, on the owner's thread. The work is a plain
-// function, so it holds nothing of its owner's.
+// One request at a time on a worker of its own: a later request cancels an
+// earlier one, and only the latest's result reaches the owner, on its thread.
+// The work is a plain function, so it holds nothing of its owner's.
 template <class Request, class Result>
 class LatestRequest {
  public:
@@ -240,8 +223,7 @@ class LatestRequest {
   using Done = std::function<void(Result result)>;
 
   explicit LatestRequest(Work work) : work_(work) {}
-  // Cancels the work under way and waits for the worker no longer than its
-  // bound; a result not yet delivered is freed.
+  // Cancels the work under way, waits at most the bound, frees an undelivered result.
   ~LatestRequest() {
     mailbox_.Stop([](Shared& shared) {
       ++shared.generation;
