@@ -23,25 +23,21 @@ wine_session_prefixes=()  # prefixes whose wineserver runs
 # Starts an X server on a free display number (and the window manager on it
 # unless --bare); sets wine_display to ":N".
 wine_display_start() {  # WIDTHxHEIGHT [--bare]
-  local size=$1 bare=${2:-} display=90 xvfb tries
-  # Another session may take the same free number at the same moment: then its
-  # X server wins, ours ends at once, and the next number is tried.
-  for ((;; display++)); do
-    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    tries=0
-    until DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 || ! kill -0 "$xvfb" 2>/dev/null || [ $tries -gt 100 ]; do
-      tries=$((tries + 1))
-      sleep 0.1
-    done
-    kill -0 "$xvfb" 2>/dev/null && break
-    wait "$xvfb" 2>/dev/null
-    [ "$display" -lt 190 ] || { echo "no virtual display could be started" >&2; return 1; }
+  local size=$1 bare=${2:-} display number xvfb tries=0
+  # The server chooses a free display number itself and writes it once it
+  # takes connections, so two sessions starting at once never share one.
+  number=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  xvfb=$!
+  until [ -s "$number" ] || ! kill -0 "$xvfb" 2>/dev/null || [ $tries -gt 100 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
   done
+  display=$(head -n 1 "$number")
+  rm -f "$number"
   wine_session_pids+=("$xvfb")
-  if [ $tries -gt 100 ]; then
-    echo "the virtual display :$display did not start" >&2
+  if ! [[ "$display" =~ ^[0-9]+$ ]]; then
+    echo "the virtual display did not start" >&2
     return 1
   fi
   wine_display=":$display"

@@ -8,6 +8,7 @@
 #include "screen_pixels.h"
 #include "test_support.h"
 #include "ui/application.h"
+#include "ui/handles.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct DialogSeen {
   bool foreground = false;   // it took the keyboard from the desktop
   bool on_top = false;       // its middle is its own on screen, not the desktop's
   bool within_work_area = false;
+  RECT box{};                // where it was then
   bool desktop_disabled = false;
 };
 
@@ -96,6 +98,7 @@ TEST_CASE("an error box opens over the desktop with the keyboard, and closing it
     POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
     seen.on_top = GetAncestor(WindowFromPoint(middle), GA_ROOT) == dialog;
     const RECT area = WorkArea();
+    seen.box = box;
     seen.within_work_area = box.left >= area.left && box.top >= area.top && box.right <= area.right &&
                             box.bottom <= area.bottom;
     seen.desktop_disabled = !IsWindowEnabled(form.Handle());
@@ -110,6 +113,9 @@ TEST_CASE("an error box opens over the desktop with the keyboard, and closing it
   REQUIRE(watcher.Seen()[0].caption == L"Tarvello Alfa 0.5");
   CHECK(seen.foreground);
   CHECK(seen.on_top);
+  const RECT area = WorkArea();
+  CAPTURE(seen.box);
+  CAPTURE(area);
   CHECK(seen.within_work_area);
   CHECK(seen.desktop_disabled);
   // The desktop has the keyboard again, in the console's command line, and is where it was.
@@ -117,15 +123,46 @@ TEST_CASE("an error box opens over the desktop with the keyboard, and closing it
   CHECK(GetFocus() == form.pt1->Handle());
   RECT window{};
   GetWindowRect(form.Handle(), &window);
-  CHECK(window == WorkArea());
+  CHECK(window == area);
   test::TypeText(L"x");
   CHECK(form.pt1->Text() == L"x");
+}
+
+// A window at 0,y, active, so that a window manager puts it on screen: once
+// it is there, the manager has dealt with everything asked of it before, such
+// as taking the windows of earlier tests off the screen, in its own time.
+ui::OwnedWindow ShownAfterEarlierWindows(int y) {
+  WNDCLASSW type{};
+  type.lpfnWndProc = DefWindowProcW;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_HIGHLIGHT + 1);
+  type.lpszClassName = L"TarvelloTestBarrier";
+  RegisterClassW(&type);  // fails harmlessly when registered already
+  ui::OwnedWindow window(CreateWindowExW(0, type.lpszClassName, L"", WS_POPUP, 0, y, 64, 64, nullptr, nullptr,
+                                         type.hInstance, nullptr));
+  REQUIRE(window.Get());
+  ShowWindow(window.Get(), SW_SHOW);
+  // Its middle on screen, all of it in its colour.
+  const RECT middle{24, y + 24, 40, y + 40};
+  const COLORREF colour = GetSysColor(COLOR_HIGHLIGHT);
+  REQUIRE_MESSAGE(test::PumpUntil([&] {
+                    const test::ScreenPixels seen(middle);
+                    for (int row = 0; row < seen.Height(); ++row) {
+                      for (int column = 0; column < seen.Width(); ++column) {
+                        if (seen.At(column, row) != colour) return false;
+                      }
+                    }
+                    return true;
+                  }),
+                  "the window never showed on screen");
+  return window;
 }
 
 TEST_CASE("the program's first frame on screen is already its whole first screen") {
   // The top of the screen, read in one go: the menu bar, the label, the
   // button and the wallpaper round them, each drawn by a paint of its own.
   const RECT top{0, 0, GetSystemMetrics(SM_CXSCREEN), 100};
+  const ui::OwnedWindow barrier = ShownAfterEarlierWindows(top.bottom + 100);
   const test::ScreenPixels before(top);
   test::RunningProgram program;
   std::optional<test::ScreenPixels> first;
