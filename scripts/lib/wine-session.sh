@@ -148,17 +148,6 @@ wine_seats_start() {  # N WIDTHxHEIGHT
   echo "$seats]}]}" >"$TARVELLO_SEATS/resources.json"
 }
 
-# Keeps each seat's desktop in use while the session lasts: Wine closes a
-# desktop a second after its last user leaves, and a test that starts just
-# then can make no window. PROGRAM --hold-desktop holds it; the session's end
-# stops it with the prefix's server.
-wine_seats_hold_desktops() {  # PROGRAM
-  local env
-  for env in "$TARVELLO_SEATS"/*.env; do
-    (source "$env" && "$WINELOADER" "$1" --hold-desktop </dev/null >/dev/null 2>&1 &)
-  done
-}
-
 # Wine's own raster and TrueType fonts, with the Cyrillic raster faces that a
 # Windows system with Cyrillic support has, so "Courier" and "MS Sans Serif"
 # in the Cyrillic character set are the real faces, not a stand-in.
