@@ -318,15 +318,15 @@ TEST_CASE("renaming in place renames the file; a refused name is reported and ch
     if (row.renamed) CHECK(Exists(fixture.Path(row.typed)));
     CHECK(Exists(fixture.Path(kFileC)));
     CHECK(IndexOf(view, row.renamed ? row.typed : kFileA) == index);
+    std::string seen_dialogs;
+    for (const test::SeenDialog& seen : watcher.Seen()) {
+      seen_dialogs += ui::Narrow(seen.window_class + L" \"" + seen.caption + L"\": " +
+                                 (seen.texts.empty() ? L"" : seen.texts[0])) + "; ";
+    }
+    CAPTURE(seen_dialogs);
     if (row.renamed) {
       CHECK(watcher.Seen().empty());
     } else {
-      std::string seen_dialogs;
-      for (const test::SeenDialog& seen : watcher.Seen()) {
-        seen_dialogs += ui::Narrow(seen.window_class + L" \"" + seen.caption + L"\": " +
-                                   (seen.texts.empty() ? L"" : seen.texts[0])) + "; ";
-      }
-      CAPTURE(seen_dialogs);
       REQUIRE(watcher.Seen().size() == 1);
       CHECK(watcher.Seen()[0].window_class == L"#32770");
       CHECK(watcher.Seen()[0].caption == L"Tarvello Alfa 0.5");
