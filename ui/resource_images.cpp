@@ -59,17 +59,15 @@ struct Pictures {
 
 }  // namespace
 
-// The worker and what it shares with the UI thread, and the waiters with their
-// timers: each goes on when its pictures are ready or its time is up.
-struct PictureService {
-  // The wake-ups' window waits for the first Listen, so that the program's first
-  // window, which starts the display driver, is made while the picture decodes.
-  PictureService() {
-    mailbox.Start([this] { LookAgain(); }, &PictureService::Work, WorkerMailbox<Pictures>::Listening::Later);
-  }
-  ~PictureService() {
-    mailbox.Stop([](Pictures& pictures) { pictures.queue.clear(); });
-    for (ResourceImages::Waiter* waiter : waiters) {
+// The waiters and their timers: each goes on when its pictures are ready
+// (LookAgain) or its time is up, whichever comes first.
+class PictureWaiters {
+ public:
+  explicit PictureWaiters(const WorkerMailbox<Pictures>& pictures) : pictures_(pictures) {}
+  PictureWaiters(const PictureWaiters&) = delete;
+  PictureWaiters& operator=(const PictureWaiters&) = delete;
+  ~PictureWaiters() {
+    for (ResourceImages::Waiter* waiter : waiters_) {
       KillTimer(nullptr, waiter->timer_);
       waiter->timer_ = 0;
       waiter->done_ = nullptr;
@@ -77,35 +75,59 @@ struct PictureService {
   }
 
   // Goes on at once if its pictures are ready. Throws if the timer cannot be set.
-  void AddWaiter(ResourceImages::Waiter& waiter, unsigned timeout_ms) {
+  void Add(ResourceImages::Waiter& waiter, unsigned timeout_ms) {
     if (AllReady(waiter)) return Finish(waiter);
-    waiter.timer_ = SetTimer(nullptr, 0, timeout_ms, &PictureService::TimedOut);
+    waiter.timer_ = SetTimer(nullptr, 0, timeout_ms, &PictureWaiters::TimedOut);
     if (!waiter.timer_) {
       waiter.done_ = nullptr;
       ThrowLastError(L"Cannot wait for the program's pictures");
     }
-    waiters.push_back(&waiter);
+    waiters_.push_back(&waiter);
   }
 
-  void RemoveWaiter(ResourceImages::Waiter& waiter) {
-    auto found = std::find(waiters.begin(), waiters.end(), &waiter);
-    if (found == waiters.end()) return;
-    waiters.erase(found);
+  void Remove(ResourceImages::Waiter& waiter) {
+    auto found = std::find(waiters_.begin(), waiters_.end(), &waiter);
+    if (found == waiters_.end()) return;
+    waiters_.erase(found);
     KillTimer(nullptr, std::exchange(waiter.timer_, 0));
   }
 
+  // One waiter at a time, looking afresh each time: a waiter's callback may end others.
+  void LookAgain() {
+    for (;;) {
+      auto ready = std::find_if(waiters_.begin(), waiters_.end(),
+                                [this](ResourceImages::Waiter* waiter) { return AllReady(*waiter); });
+      if (ready == waiters_.end()) return;
+      Finish(**ready);
+    }
+  }
+
+ private:
   bool AllReady(const ResourceImages::Waiter& waiter) const {
-    return mailbox.Read([&](const Pictures& pictures) { return pictures.AllReady(waiter.names_); });
+    return pictures_.Read([&](const Pictures& pictures) { return pictures.AllReady(waiter.names_); });
   }
 
   void Finish(ResourceImages::Waiter& waiter) {
-    RemoveWaiter(waiter);
+    Remove(waiter);
     auto done = std::exchange(waiter.done_, nullptr);
     if (done) done();
   }
 
   // A waiter whose time is up goes on without the pictures not yet here.
   static void CALLBACK TimedOut(HWND, UINT, UINT_PTR timer, DWORD);
+
+  const WorkerMailbox<Pictures>& pictures_;
+  std::vector<ResourceImages::Waiter*> waiters_;
+};
+
+// The worker and what it shares with the UI thread, with the waiters.
+struct PictureService {
+  // The wake-ups' window waits for the first Listen, so that the program's first
+  // window, which starts the display driver, is made while the picture decodes.
+  PictureService() {
+    mailbox.Start([this] { LookAgain(); }, &PictureService::Work, WorkerMailbox<Pictures>::Listening::Later);
+  }
+  ~PictureService() { mailbox.Stop([](Pictures& pictures) { pictures.queue.clear(); }); }
 
   // Runs work outside the lock; what it throws comes back as text.
   template <class Work>
@@ -178,13 +200,7 @@ struct PictureService {
     for (HWND hwnd : repaint) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
     // A drop-down menu already open draws its items' pictures too, in a window of its own.
     if (!repaint.empty()) EnumThreadWindows(GetCurrentThreadId(), &RepaintOpenMenu, 0);
-    // One waiter at a time, looking afresh each time: a waiter's callback may end others.
-    for (;;) {
-      auto ready = std::find_if(waiters.begin(), waiters.end(),
-                                [this](ResourceImages::Waiter* waiter) { return AllReady(*waiter); });
-      if (ready == waiters.end()) return;
-      Finish(**ready);
-    }
+    waiters.LookAgain();
   }
 
   static BOOL CALLBACK RepaintOpenMenu(HWND hwnd, LPARAM) {
@@ -197,7 +213,7 @@ struct PictureService {
   }
 
   WorkerMailbox<Pictures> mailbox;
-  std::vector<ResourceImages::Waiter*> waiters;
+  PictureWaiters waiters{mailbox};
 };
 
 namespace {
@@ -214,14 +230,14 @@ PictureService* Service() {
 
 }  // namespace
 
-void CALLBACK PictureService::TimedOut(HWND, UINT, UINT_PTR timer, DWORD) {
+void CALLBACK PictureWaiters::TimedOut(HWND, UINT, UINT_PTR timer, DWORD) {
   try {
     if (!service) return void(KillTimer(nullptr, timer));
-    auto& waiters = service->waiters;
+    auto& waiters = service->waiters.waiters_;
     auto found = std::find_if(waiters.begin(), waiters.end(),
                               [timer](ResourceImages::Waiter* waiter) { return waiter->timer_ == timer; });
     if (found == waiters.end()) return void(KillTimer(nullptr, timer));
-    service->Finish(**found);
+    service->waiters.Finish(**found);
   } catch (...) {
     Application::Get().HandleException();
   }
@@ -279,23 +295,18 @@ void ResourceImages::Shutdown() {
 
 void ResourceImages::Waiter::Start(std::vector<std::wstring> names, unsigned timeout_ms, std::function<void()> done) {
   Cancel();
+  PictureService* pictures = Service();
+  if (!pictures) return done ? done() : void();  // shut down: nothing more will come
   names_ = std::move(names);
   done_ = std::move(done);
-  PictureService* pictures = Service();
-  if (!pictures) {
-    // Shut down: nothing more will come.
-    auto now = std::exchange(done_, nullptr);
-    if (now) now();
-    return;
-  }
   pictures->mailbox.Listen();
-  pictures->AddWaiter(*this, timeout_ms);
+  pictures->waiters.Add(*this, timeout_ms);
 }
 
 void ResourceImages::Waiter::Cancel() {
   if (!done_) return;
   done_ = nullptr;
-  if (service) service->RemoveWaiter(*this);
+  if (service) service->waiters.Remove(*this);
 }
 
 void ResourceBitmap::Request(int dpi) {

@@ -56,7 +56,7 @@ class ResourceImages {
     bool Waiting() const { return static_cast<bool>(done_); }
 
    private:
-    friend struct PictureService;
+    friend class PictureWaiters;
     std::vector<std::wstring> names_;
     std::function<void()> done_;
     UINT_PTR timer_ = 0;
