@@ -21,7 +21,6 @@ RECT WorkArea() {
 struct DialogSeen {
   bool foreground = false;   // it took the keyboard from the desktop
   bool on_top = false;       // its middle is its own on screen, not the desktop's
-  bool within_work_area = false;
   RECT box{};                // where it was then
   bool desktop_disabled = false;
 };
@@ -97,10 +96,7 @@ TEST_CASE("an error box opens over the desktop with the keyboard, and closing it
     GetWindowRect(dialog, &box);
     POINT middle{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
     seen.on_top = GetAncestor(WindowFromPoint(middle), GA_ROOT) == dialog;
-    const RECT area = WorkArea();
     seen.box = box;
-    seen.within_work_area = box.left >= area.left && box.top >= area.top && box.right <= area.right &&
-                            box.bottom <= area.bottom;
     seen.desktop_disabled = !IsWindowEnabled(form.Handle());
     // Closed by the keyboard, as a user would close it.
     SendReturn();
@@ -116,7 +112,8 @@ TEST_CASE("an error box opens over the desktop with the keyboard, and closing it
   const RECT area = WorkArea();
   CAPTURE(seen.box);
   CAPTURE(area);
-  CHECK(seen.within_work_area);
+  CHECK((seen.box.left >= area.left && seen.box.top >= area.top && seen.box.right <= area.right &&
+         seen.box.bottom <= area.bottom));
   CHECK(seen.desktop_disabled);
   // The desktop has the keyboard again, in the console's command line, and is where it was.
   REQUIRE(test::PumpUntil([&] { return GetForegroundWindow() == form.Handle(); }));
