@@ -8,3 +8,19 @@ if [ -n "${CTEST_RESOURCE_GROUP_0_SEAT:-}" ] && [ -n "${TARVELLO_SEATS:-}" ]; th
   wine_seat_id=${wine_seat_id%%,*}
   source "$TARVELLO_SEATS/$wine_seat_id.env" || exit 1
 fi
+
+# Runs a test program under Wine. Wine closes a desktop a second after the
+# last program on it ends; a program that starts at that moment keeps a
+# desktop without a desktop window, and can make no window at all. The test
+# programs then end with code 75 (they say so); such a run is started again,
+# on a desktop that is whole.
+wine_run_test() {  # PROGRAM [ARGUMENTS...]
+  local attempt status
+  for attempt in 1 2 3; do
+    "$WINELOADER" "$@"
+    status=$?
+    [ "$status" = 75 ] || return "$status"
+    echo "== the desktop closed under the test; starting it again ==" >&2
+  done
+  return "$status"
+}

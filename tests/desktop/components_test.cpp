@@ -180,19 +180,21 @@ SIZE SlowRenderingSize() {
 
 TEST_CASE("a waiter goes on at its time when no wake-up comes, and one whose owner has died never runs") {
   test::Desktop desktop;
-  const SIZE slow = SlowRenderingSize();
-  ui::ResourceImages::Request(L"GLYPH_PROGRAM_16", slow);
-
   bool dead_ran = false;
   bool timed_ran = false;
-  {
+  ui::ResourceImages::Waiter timed;
+  // Both must start while a rendering is still being made; on a busy machine
+  // the worker can finish one first, and then another is asked for.
+  bool both_waited = false;
+  for (int attempt = 0; attempt < 10 && !both_waited; ++attempt) {
+    ui::ResourceImages::Request(L"GLYPH_PROGRAM_16", SlowRenderingSize());
+    dead_ran = timed_ran = false;
+    timed.Start({L"GLYPH_PROGRAM_16"}, 20, [&] { timed_ran = true; });
     ui::ResourceImages::Waiter dying;  // its owner dies before the pictures are ready
     dying.Start({L"GLYPH_PROGRAM_16"}, 1, [&] { dead_ran = true; });
-    REQUIRE(dying.Waiting());
+    both_waited = timed.Waiting() && dying.Waiting();
   }
-  ui::ResourceImages::Waiter timed;
-  timed.Start({L"GLYPH_PROGRAM_16"}, 20, [&] { timed_ran = true; });
-  REQUIRE(timed.Waiting());
+  REQUIRE(both_waited);
   // Every wake-up thrown away: only the timer can make it run.
   REQUIRE(test::PumpUntil([&] {
     if (!timed_ran) DiscardArrivals();
@@ -295,7 +297,11 @@ TEST_CASE("the wallpaper receives pointer moves and releases by hit-testing, and
     CHECK(events.back() == PointerEvent{'m', 500, 450});
   }
   SUBCASE("nothing over the build label or the button") {
+    // The moves on the way there, and the one Wine makes up wherever the
+    // cursor was when the desktop appeared, are the wallpaper's: not counted.
     test::MoveMouse(test::ScreenPoint(*form.Label5, 4, 4));
+    events.clear();
+    test::MoveMouse(test::ScreenPoint(*form.Label5, 5, 5));
     test::Click(test::ScreenPoint(*form.Label5, 6, 6));
     test::Click(test::ScreenPoint(*form.Button2, 6, 6), test::Button::Middle);
     test::Settle();

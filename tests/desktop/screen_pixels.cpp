@@ -1,5 +1,7 @@
 #include "screen_pixels.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace test {
@@ -57,6 +59,37 @@ COLORREF ScreenPixels::Commonest() const {
     if (count > most) commonest = colour, most = count;
   }
   return commonest;
+}
+
+std::string Difference(const ScreenPixels& a, const ScreenPixels& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return "the readings differ in size";
+  long count = 0;
+  RECT box{a.Width(), a.Height(), -1, -1};
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      if (a.At(x, y) == b.At(x, y)) continue;
+      ++count;
+      box.left = std::min<LONG>(box.left, x), box.top = std::min<LONG>(box.top, y);
+      box.right = std::max<LONG>(box.right, x + 1), box.bottom = std::max<LONG>(box.bottom, y + 1);
+    }
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "%ld pixels differ, within (%ld,%ld)-(%ld,%ld)", count, box.left, box.top,
+                box.right, box.bottom);
+  std::string text = line;
+  if (count == 0) return text;
+  // The first differing pixel of a few rows across the box, each as the two colours.
+  for (int step = 0; step < 4; ++step) {
+    const int y = box.top + (box.bottom - 1 - box.top) * step / 3;
+    for (int x = box.left; x < box.right; ++x) {
+      if (a.At(x, y) == b.At(x, y)) continue;
+      std::snprintf(line, sizeof line, "; at %d,%d %06lx vs %06lx", x, y, static_cast<unsigned long>(a.At(x, y)),
+                    static_cast<unsigned long>(b.At(x, y)));
+      text += line;
+      break;
+    }
+  }
+  return text;
 }
 
 RECT ScreenRect(HWND hwnd) {

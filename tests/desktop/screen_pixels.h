@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace test {
@@ -32,6 +33,10 @@ class ScreenPixels {
   int height_ = 0;
   std::vector<COLORREF> pixels_;
 };
+
+// Where two readings of the same rectangle differ, for a failing check to
+// show: how many pixels, their bounding box, and rows sampled from it.
+std::string Difference(const ScreenPixels& a, const ScreenPixels& b);
 
 // A window's rectangle on the screen, or the part of it that a second window overlaps.
 RECT ScreenRect(HWND hwnd);

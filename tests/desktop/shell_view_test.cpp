@@ -84,12 +84,14 @@ int IndexOf(const ui::ShellView& view, const std::wstring& name) {
 }
 
 // Screen point at the middle of an item's icon, scrolled into sight first.
-POINT ItemPoint(const ui::ShellView& view, int index) {
+// A point of the item's icon, `across` percent of the way from its left edge.
+POINT ItemPoint(const ui::ShellView& view, int index, int across = 50) {
   ListView_EnsureVisible(view.ListHandle(), index, FALSE);
   test::Settle();
   RECT icon{};
   REQUIRE(ListView_GetItemRect(view.ListHandle(), index, &icon, LVIR_ICON));
-  return test::ScreenPoint(view.ListHandle(), (icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2);
+  return test::ScreenPoint(view.ListHandle(), icon.left + (icon.right - icon.left) * across / 100,
+                           (icon.top + icon.bottom) / 2);
 }
 
 int ImageOf(const ui::ShellView& view, int index) {
@@ -293,16 +295,19 @@ TEST_CASE("renaming in place renames the file; a refused name is reported and ch
       {kFileC, false},                                   // the name of another file
       {std::wstring(kPrefix) + L"перейменований.txt", true},
   };
+  int across = 25;
   for (const Row& row : rows) {
     CAPTURE(ui::Narrow(row.typed));
     test::DialogWatcher watcher(form.Handle());
     int index = IndexOf(view, kFileA);
     REQUIRE(index >= 0);
-    // Chosen by a click, unless the row before left it chosen and focused: a
-    // second click there so soon would be a double-click, which opens the file.
+    // Chosen by a click, unless the row before left it chosen and focused. A
+    // click where the row before clicked could be taken with it for a
+    // double-click, which opens the file: each click is on the other side of the icon.
     HWND list = view.ListHandle();
     if (GetFocus() != list || ListView_GetNextItem(list, -1, LVNI_SELECTED | LVNI_FOCUSED) != index) {
-      test::Click(ItemPoint(view, index));
+      test::Click(ItemPoint(view, index, across));
+      across = 100 - across;
     }
     REQUIRE(ListView_GetNextItem(list, -1, LVNI_SELECTED) == index);
     test::PressKey(VK_F2);

@@ -182,7 +182,8 @@ TEST_CASE("the program's first frame on screen is already its whole first screen
     test::ScreenPixels again(top);
     return std::exchange(settled, again) == again;
   });
-  CHECK(*first == settled);
+  CHECK_MESSAGE(*first == settled,
+                (test::Difference(*first, settled) + "; before it: " + test::Difference(before, settled)));
   CHECK(program.Close());
 }
 
