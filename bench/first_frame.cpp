@@ -191,6 +191,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       break;
     }
     if (at > kLongestStartMs || WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      GetExitCodeProcess(process.hProcess, &code);
+      if (code == STILL_ACTIVE) {
+        std::fprintf(stderr, "%s: the screen had not settled after %.0f ms (%d changes)\n", name.c_str(), at, changes);
+      } else {
+        std::fprintf(stderr, "%s: the program ended after %.0f ms with code %#lx (%d changes)\n", name.c_str(), at,
+                     static_cast<unsigned long>(code), changes);
+      }
       TerminateProcess(process.hProcess, 1);
       return 1;
     }

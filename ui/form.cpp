@@ -126,6 +126,8 @@ void Form::SetMainMenu(MainMenu* menu) {
 
 void Form::ShowForm() {
   if (Application::Get().MainForm() == this) Application::Get().ShowTaskbarEntry();
+  // Drawn already, off screen while its pictures came (see ShowFormWhenReady): then only what changed since is drawn.
+  const bool drawn = IsWindowVisible(Handle());
   SetVisible(true);
   SetForegroundWindow(Handle());
   SetActiveWindow(Handle());
@@ -142,7 +144,7 @@ void Form::ShowForm() {
       GetWindowRect(Handle(), &window);
       BitBlt(whole.Get(), 0, 0, window.right - window.left, window.bottom - window.top, whole.Get(), 0, 0, SRCCOPY);
     };
-    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(Handle(), nullptr, nullptr, (drawn ? 0 : RDW_INVALIDATE | RDW_FRAME) | RDW_UPDATENOW | RDW_ALLCHILDREN);
     send_whole();
     SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
     RedrawWindow(Handle(), nullptr, nullptr, RDW_VALIDATE | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
@@ -151,6 +153,14 @@ void Form::ShowForm() {
 }
 
 void Form::ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown) {
+  if (!IsWindowVisible(Handle()) && (GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_LAYERED)) {
+    // While the pictures come, the window is drawn with what it has where no
+    // one sees it, a layered window being off screen until it is made
+    // opaque: the first drawing's own costs (fonts, themes, the memory behind
+    // the window) are paid meanwhile, and ShowForm draws only the pictures.
+    SetVisible(true);
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
   show_when_ready_.Start(std::move(pictures), timeout_ms, [this, shown = std::move(shown)] {
     ShowForm();
     if (shown) shown();

@@ -3,15 +3,20 @@
 # lines of all runs are collected in the file named by $results.
 
 run_one() {  # exe, arguments...: runs it once, appends its line to $results
-  local exe=$1 output status=0; shift
+  local exe=$1 output status=0 errors; shift
+  errors=$(mktemp)
   # A failure at start-up would show an error box and wait for ever: bound it.
-  output=$(timeout 120 "$WINELOADER" "$exe" "$@" 2>/dev/null) || status=$?
+  output=$(timeout 120 "$WINELOADER" "$exe" "$@" 2>"$errors") || status=$?
   local line
   line=$(printf '%s\n' "$output" | grep '^program=' | tail -n 1 || true)
   if [ "$status" -ne 0 ] || [ -z "$line" ]; then
     echo "$(basename "$exe") failed (exit status $status) without its figures" >&2
+    # What the program said of it, without Wine's own chatter.
+    grep -v '^[0-9a-f]*:\(fixme\|err\|warn\|trace\):' "$errors" | tail -n 5 >&2
+    rm -f "$errors"
     exit 1
   fi
+  rm -f "$errors"
   printf '%s\n' "$line" >>"$results"
 }
 
@@ -58,5 +63,24 @@ paired() {
       if (n == 0) { print "-"; exit }
       for (i = 1; i < n; i++) { v = r[i]; for (j = i - 1; j >= 0 && r[j] > v; j--) r[j + 1] = r[j]; r[j + 1] = v }
       printf "%.3f", (n % 2) ? r[(n - 1) / 2] : (r[n / 2 - 1] + r[n / 2]) / 2
+    }' "$results"
+}
+
+# paired_totals A B KEY: over the same pairs as `paired`, the sum of A's
+# figures over the sum of B's. For a figure counted in whole clock ticks (the
+# CPU time, 10 ms a tick), each run's value is off by up to a tick either way,
+# and a median of ratios of a few ticks each jumps by whole tenths; the sums
+# keep every run's time and resolve the difference.
+paired_totals() {
+  awk -v a="$1" -v b="$2" -v key="$3" '
+    function value(want,   i, pair) {
+      for (i = 2; i <= NF; i++) { split($i, pair, "="); if (pair[1] == want) return pair[2] + 0 }
+      return ""
+    }
+    $1 == "program=" a { x[na++] = value(key) }
+    $1 == "program=" b { y[nb++] = value(key) }
+    END {
+      for (i = 0; i < na && i < nb; i++) if (x[i] != "" && y[i] != "") { sx += x[i]; sy += y[i] }
+      if (sy > 0) printf "%.3f", sx / sy; else print "-"
     }' "$results"
 }

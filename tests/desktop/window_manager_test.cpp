@@ -4,6 +4,7 @@
 #include <doctest/doctest.h>
 
 #include <optional>
+#include <string>
 
 #include "screen_pixels.h"
 #include "test_support.h"
@@ -163,10 +164,13 @@ TEST_CASE("the program's first frame on screen is already its whole first screen
   const test::ScreenPixels before(top);
   test::RunningProgram program;
   std::optional<test::ScreenPixels> first;
-  for (const DWORD start = GetTickCount(); !first && GetTickCount() - start < 30000;) {
+  const DWORD start = GetTickCount();
+  DWORD first_after_ms = 0;
+  while (!first && GetTickCount() - start < 30000) {
     test::ScreenPixels now(top);
     if (!(now == before)) {
       first = std::move(now);
+      first_after_ms = GetTickCount() - start;
     } else if (WaitForSingleObject(program.Process(), 1) == WAIT_OBJECT_0) {
       break;
     }
@@ -182,8 +186,10 @@ TEST_CASE("the program's first frame on screen is already its whole first screen
     test::ScreenPixels again(top);
     return std::exchange(settled, again) == again;
   });
-  CHECK_MESSAGE(*first == settled,
-                (test::Difference(*first, settled) + "; before it: " + test::Difference(before, settled)));
+  // On failure, the time to the first frame tells whether the program gave up waiting for its pictures.
+  CHECK_MESSAGE(*first == settled, (test::Difference(*first, settled) + "; before it: " +
+                                    test::Difference(before, settled) + "; first seen after " +
+                                    std::to_string(first_after_ms) + " ms"));
   CHECK(program.Close());
 }
 
