@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/desktop_app.h"
 #include "screen_pixels.h"
 #include "test_support.h"
 #include "ui/application.h"
@@ -160,37 +161,48 @@ TEST_CASE("the program's first frame on screen is already its whole first screen
   // The top of the screen, read in one go: the menu bar, the label, the
   // button and the wallpaper round them, each drawn by a paint of its own.
   const RECT top{0, 0, GetSystemMetrics(SM_CXSCREEN), 100};
-  const ui::OwnedWindow barrier = ShownAfterEarlierWindows(top.bottom + 100);
-  const test::ScreenPixels before(top);
-  test::RunningProgram program;
-  std::optional<test::ScreenPixels> first;
-  const DWORD start = GetTickCount();
-  DWORD first_after_ms = 0;
-  while (!first && GetTickCount() - start < 30000) {
-    test::ScreenPixels now(top);
-    if (!(now == before)) {
-      first = std::move(now);
-      first_after_ms = GetTickCount() - start;
-    } else if (WaitForSingleObject(program.Process(), 1) == WAIT_OBJECT_0) {
-      break;
+  // A program whose pictures took longer than its longest wait for them
+  // rightly goes on screen without them, and a machine that busy shows a
+  // first frame later than that wait: such a run says nothing of the first
+  // frame, and the program is started again, three times at most.
+  for (int attempt = 1;; ++attempt) {
+    CAPTURE(attempt);
+    const ui::OwnedWindow barrier = ShownAfterEarlierWindows(top.bottom + 100);
+    const test::ScreenPixels before(top);
+    test::RunningProgram program;
+    std::optional<test::ScreenPixels> first;
+    const DWORD start = GetTickCount();
+    DWORD first_after_ms = 0;
+    while (!first && GetTickCount() - start < 30000) {
+      test::ScreenPixels now(top);
+      if (!(now == before)) {
+        first = std::move(now);
+        first_after_ms = GetTickCount() - start;
+      } else if (WaitForSingleObject(program.Process(), 1) == WAIT_OBJECT_0) {
+        break;
+      }
     }
-  }
-  REQUIRE(first);
+    REQUIRE(first);
 
-  // Once the desktop has handled a message sent after it was shown, what it shows is settled.
-  REQUIRE(test::PumpUntil([&] { return program.FindWindows(); }, 15000));
-  DWORD_PTR answer = 0;
-  REQUIRE(SendMessageTimeoutW(program.Desktop(), WM_NULL, 0, 0, SMTO_NORMAL, 15000, &answer));
-  test::ScreenPixels settled(top);
-  test::PumpUntil([&] {
-    test::ScreenPixels again(top);
-    return std::exchange(settled, again) == again;
-  });
-  // On failure, the time to the first frame tells whether the program gave up waiting for its pictures.
-  CHECK_MESSAGE(*first == settled, (test::Difference(*first, settled) + "; before it: " +
-                                    test::Difference(before, settled) + "; first seen after " +
-                                    std::to_string(first_after_ms) + " ms"));
-  CHECK(program.Close());
+    // Once the desktop has handled a message sent after it was shown, what it shows is settled.
+    REQUIRE(test::PumpUntil([&] { return program.FindWindows(); }, 15000));
+    DWORD_PTR answer = 0;
+    REQUIRE(SendMessageTimeoutW(program.Desktop(), WM_NULL, 0, 0, SMTO_NORMAL, 15000, &answer));
+    test::ScreenPixels settled(top);
+    test::PumpUntil([&] {
+      test::ScreenPixels again(top);
+      return std::exchange(settled, again) == again;
+    });
+    CHECK(program.Close());
+    if (first_after_ms >= app::kLongestHiddenMs && attempt < 3) {
+      MESSAGE("the first frame came " << first_after_ms << " ms after the start: started again");
+      continue;
+    }
+    CHECK_MESSAGE(*first == settled, (test::Difference(*first, settled) + "; before it: " +
+                                      test::Difference(before, settled) + "; first seen after " +
+                                      std::to_string(first_after_ms) + " ms"));
+    break;
+  }
 }
 
 }  // TEST_SUITE
