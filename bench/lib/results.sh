@@ -49,8 +49,13 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 
 # paired A B KEY [KEY_B]: the median over the runs of A's i-th figure over B's
 # i-th (the programs having run in turn, A B A B ...).
+# PAIRED=totals paired A B KEY: over the same pairs, the sum of A's figures
+# over the sum of B's. For a figure counted in whole clock ticks (the CPU
+# time, 10 ms a tick), each run's value is off by up to a tick either way, and
+# a median of ratios of a few ticks each jumps by whole tenths; the sums keep
+# every run's time and resolve the difference.
 paired() {
-  awk -v a="$1" -v b="$2" -v key="$3" -v key_b="${4:-$3}" '
+  awk -v a="$1" -v b="$2" -v key="$3" -v key_b="${4:-$3}" -v totals="$([ "${PAIRED:-}" = totals ] && echo 1)" '
     function value(want,   i, pair) {
       for (i = 2; i <= NF; i++) { split($i, pair, "="); if (pair[1] == want) return pair[2] + 0 }
       return ""
@@ -59,28 +64,10 @@ paired() {
     $1 == "program=" b { y[nb++] = value(key_b) }
     END {
       n = 0
-      for (i = 0; i < na && i < nb; i++) if (x[i] != "" && y[i] > 0) r[n++] = x[i] / y[i]
+      for (i = 0; i < na && i < nb; i++) if (x[i] != "" && y[i] > 0) { r[n++] = x[i] / y[i]; sx += x[i]; sy += y[i] }
       if (n == 0) { print "-"; exit }
+      if (totals) { printf "%.3f", sx / sy; exit }
       for (i = 1; i < n; i++) { v = r[i]; for (j = i - 1; j >= 0 && r[j] > v; j--) r[j + 1] = r[j]; r[j + 1] = v }
       printf "%.3f", (n % 2) ? r[(n - 1) / 2] : (r[n / 2 - 1] + r[n / 2]) / 2
-    }' "$results"
-}
-
-# paired_totals A B KEY: over the same pairs as `paired`, the sum of A's
-# figures over the sum of B's. For a figure counted in whole clock ticks (the
-# CPU time, 10 ms a tick), each run's value is off by up to a tick either way,
-# and a median of ratios of a few ticks each jumps by whole tenths; the sums
-# keep every run's time and resolve the difference.
-paired_totals() {
-  awk -v a="$1" -v b="$2" -v key="$3" '
-    function value(want,   i, pair) {
-      for (i = 2; i <= NF; i++) { split($i, pair, "="); if (pair[1] == want) return pair[2] + 0 }
-      return ""
-    }
-    $1 == "program=" a { x[na++] = value(key) }
-    $1 == "program=" b { y[nb++] = value(key) }
-    END {
-      for (i = 0; i < na && i < nb; i++) if (x[i] != "" && y[i] != "") { sx += x[i]; sy += y[i] }
-      if (sy > 0) printf "%.3f", sx / sy; else print "-"
     }' "$results"
 }
