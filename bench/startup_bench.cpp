@@ -64,18 +64,17 @@ struct Settled {
 };
 
 // The desktop is shown once the wallpaper and the menu bar's picture are
-// decoded (on a worker, while the window is built); its first paint is
-// complete once it is on screen, no picture is on its way and every window
-// that asked for one too early has been told (the paints then follow).
-bool FirstScreenDrawn(const TForm1& form) { return IsWindowVisible(form.Handle()) && ui::ResourceImages::Idle(); }
-
-Settled SettleAndPaint(ui::Application& application, const TForm1& form) {
+// decoded (on a worker, while the window is built and drawn off screen); its
+// first paint is complete once it is on screen (shown), no picture is on its
+// way and every window that asked for one too early has been told (the
+// paints then follow).
+Settled SettleAndPaint(ui::Application& application, const TForm1& form, const bool& shown) {
   Settled settled;
   for (int round = 1; round <= kSettleRounds; ++round) {
     application.ProcessMessages();
     GdiFlush();
     settled.figures = bench::ReadProcessFigures();
-    if (!PaintPending() && FirstScreenDrawn(form)) {
+    if (!PaintPending() && shown && ui::ResourceImages::Idle()) {
       settled.rounds = round;
       return settled;
     }
@@ -128,9 +127,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   double built_ms = bench::MsSinceCreation();
 
   double shown_ms = 0;
-  app::ShowDesktopWhenReady(*form, [&shown_ms] { shown_ms = bench::MsSinceCreation(); });
+  bool shown = false;
+  app::ShowDesktopWhenReady(*form, [&] {
+    shown_ms = bench::MsSinceCreation();
+    shown = true;
+  });
 
-  Settled first_paint = SettleAndPaint(application, *form);
+  Settled first_paint = SettleAndPaint(application, *form, shown);
   const bench::ProcessFigures& figures = first_paint.figures;
 
   // Full repaints with all four inner windows up.
@@ -139,7 +142,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   form->Panel3->Show();
   form->Panel5->Show();
   form->Panel6->Show();
-  SettleAndPaint(application, *form);
+  SettleAndPaint(application, *form, shown);
   long long panels_visible = 0;
   for (ui::Panel* panel : {form->Panel2, form->Panel3, form->Panel5, form->Panel6}) {
     if (IsWindowVisible(panel->Handle())) ++panels_visible;

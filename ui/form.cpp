@@ -126,41 +126,35 @@ void Form::SetMainMenu(MainMenu* menu) {
 
 void Form::ShowForm() {
   if (Application::Get().MainForm() == this) Application::Get().ShowTaskbarEntry();
-  // Drawn already, off screen while its pictures came (see ShowFormWhenReady): then only what changed since is drawn.
-  const bool drawn = IsWindowVisible(Handle());
+  const bool drawn = IsWindowVisible(Handle());  // off screen, while its pictures came
   SetVisible(true);
   SetForegroundWindow(Handle());
   SetActiveWindow(Handle());
-  if (GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_LAYERED) {
-    // Drawn whole while not yet on screen, then put on screen opaque, so the
-    // first frame seen is the whole window. The system sends what is drawn in
-    // pieces, when it likes, and drops what it sent while the window was off
-    // screen: so the window is copied onto itself just before and just after
-    // it goes there, which sends all of it at once; and the menu bar's redraw
-    // asked on the way, which would be sent alone, is called off.
-    auto send_whole = [this] {
-      WindowDc whole(Handle(), DCX_WINDOW | DCX_CACHE);
-      RECT window{};
-      GetWindowRect(Handle(), &window);
-      BitBlt(whole.Get(), 0, 0, window.right - window.left, window.bottom - window.top, whole.Get(), 0, 0, SRCCOPY);
-    };
-    RedrawWindow(Handle(), nullptr, nullptr, (drawn ? 0 : RDW_INVALIDATE | RDW_FRAME) | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    send_whole();
-    SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
-    RedrawWindow(Handle(), nullptr, nullptr, RDW_VALIDATE | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
-    send_whole();
-  }
+  // Put on screen opaque once drawn whole, so the first frame seen is the
+  // whole window. The system sends what is drawn in pieces, when it likes,
+  // and drops what it sent while the window was off screen: so the window is
+  // copied onto itself just before and just after it goes there, which sends
+  // all of it at once; and the menu bar's redraw asked on the way, which
+  // would be sent alone, is called off.
+  auto send_whole = [this] {
+    WindowDc whole(Handle(), DCX_WINDOW | DCX_CACHE);
+    RECT window{};
+    GetWindowRect(Handle(), &window);
+    BitBlt(whole.Get(), 0, 0, window.right - window.left, window.bottom - window.top, whole.Get(), 0, 0, SRCCOPY);
+  };
+  RedrawWindow(Handle(), nullptr, nullptr, (drawn ? 0 : RDW_INVALIDATE | RDW_FRAME) | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  send_whole();
+  SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_VALIDATE | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
+  send_whole();
 }
 
 void Form::ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown) {
-  if (!IsWindowVisible(Handle()) && (GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_LAYERED)) {
-    // While the pictures come, the window is drawn with what it has where no
-    // one sees it, a layered window being off screen until it is made
-    // opaque: the first drawing's own costs (fonts, themes, the memory behind
-    // the window) are paid meanwhile, and ShowForm draws only the pictures.
-    SetVisible(true);
-    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  }
+  // Drawn meanwhile, off screen (layered, not yet opaque), with what it has:
+  // the first drawing's own costs (fonts, themes, the memory behind the
+  // window) are paid while the pictures come, and ShowForm draws only them.
+  SetVisible(true);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
   show_when_ready_.Start(std::move(pictures), timeout_ms, [this, shown = std::move(shown)] {
     ShowForm();
     if (shown) shown();

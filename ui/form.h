@@ -35,8 +35,7 @@ class Form : public WinControl, public TopLevel {
   void SetMainMenu(MainMenu* menu);
   void ShowForm();
   // Shows the form once the built-in pictures named are ready, or after
-  // timeout_ms at most; then runs shown. Meanwhile the form is drawn off
-  // screen with what it has. The form's end cancels it.
+  // timeout_ms at most; then runs shown. The form's end cancels it.
   void ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown = {});
   // Closes the window; closing the main form ends the application's loop.
   void Close() override;

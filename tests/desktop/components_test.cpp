@@ -29,12 +29,19 @@ TEST_CASE("the program shows the desktop once its first screen's pictures are de
   std::unique_ptr<TForm1> form = app::StartDesktop();
   REQUIRE(form);
   CHECK_FALSE(IsWindowVisible(form->Handle()));
-  bool wallpaper = false, menu_picture = false;
+  bool shown = false, wallpaper = false, menu_picture = false;
   app::ShowDesktopWhenReady(*form, [&] {
+    shown = true;
     wallpaper = form->Image3->GetImage() != nullptr;
     menu_picture = form->N1->Bitmap() != nullptr;
   });
-  REQUIRE(test::PumpUntil([&] { return IsWindowVisible(form->Handle()) != FALSE; }));
+  // Until then it is drawn where no one sees it: a layered window is off screen until made opaque.
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  if (!shown) CHECK_FALSE(GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, &flags));
+  REQUIRE(test::PumpUntil([&] { return shown; }));
+  CHECK(IsWindowVisible(form->Handle()));
+  CHECK((GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, &flags) && alpha == 255));
   CHECK(wallpaper);
   CHECK(menu_picture);
   form.reset();
