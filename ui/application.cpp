@@ -2,8 +2,6 @@
 
 #include <ole2.h>
 
-#include <memory>
-
 #include "ui/error.h"
 #include "ui/top_level.h"
 #include "ui/window_class.h"

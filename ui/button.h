@@ -1,8 +1,6 @@
 // A push button (the standard BUTTON control).
 #pragma once
 
-#include <string>
-
 #include "ui/stock_control.h"
 
 namespace ui {

@@ -131,11 +131,11 @@ void Form::ShowForm() {
   SetForegroundWindow(Handle());
   SetActiveWindow(Handle());
   // Put on screen opaque once drawn whole, so the first frame seen is the
-  // whole window. The system sends what is drawn in pieces, when it likes,
-  // and drops what it sent while the window was off screen: so the window is
-  // copied onto itself just before and just after it goes there, which sends
-  // all of it at once; and the menu bar's redraw asked on the way, which
-  // would be sent alone, is called off.
+  // whole window. The system sends what is drawn when it likes, even halfway
+  // through a paint, and drops what it sent while the window was off screen:
+  // so the window is copied onto itself just before and just after it goes
+  // there, which sends all of it at once, and nothing is left to draw once
+  // it is there (the menu bar's redraw asked on the way is called off).
   auto send_whole = [this] {
     WindowDc whole(Handle(), DCX_WINDOW | DCX_CACHE);
     RECT window{};
@@ -145,14 +145,14 @@ void Form::ShowForm() {
   RedrawWindow(Handle(), nullptr, nullptr, (drawn ? 0 : RDW_INVALIDATE | RDW_FRAME) | RDW_UPDATENOW | RDW_ALLCHILDREN);
   send_whole();
   SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
-  RedrawWindow(Handle(), nullptr, nullptr, RDW_VALIDATE | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
   send_whole();
 }
 
 void Form::ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown) {
-  // Drawn meanwhile, off screen (layered, not yet opaque), with what it has:
-  // the first drawing's own costs (fonts, themes, the memory behind the
-  // window) are paid while the pictures come, and ShowForm draws only them.
+  // Drawn meanwhile with what it has, off screen (layered, not yet opaque): the
+  // first drawing's costs (fonts, themes, the window's memory) are paid while
+  // the pictures come, and ShowForm draws only them.
   SetVisible(true);
   RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
   show_when_ready_.Start(std::move(pictures), timeout_ms, [this, shown = std::move(shown)] {

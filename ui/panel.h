@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "ui/control.h"
 #include "ui/handles.h"

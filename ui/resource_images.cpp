@@ -57,13 +57,41 @@ struct Pictures {
   }
 };
 
+BOOL CALLBACK RepaintOpenMenu(HWND hwnd, LPARAM) {
+  constexpr wchar_t kMenuClass[] = L"#32768";
+  wchar_t name[16] = {};
+  if (IsWindowVisible(hwnd) && GetClassNameW(hwnd, name, 16) && wcscmp(name, kMenuClass) == 0) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  }
+  return TRUE;
+}
+
+// Windows that asked for pictures now ready are repainted: before any waiter
+// goes on, so that what it shows next is drawn with them.
+void RepaintReady(WorkerMailbox<Pictures>& mailbox) {
+  std::vector<HWND> repaint;
+  mailbox.With([&](Pictures& pictures) {
+    for (auto& [name, entry] : pictures.entries) {
+      if (entry.repaint.empty() || !entry.Ready()) continue;
+      for (HWND hwnd : entry.repaint) {
+        if (std::find(repaint.begin(), repaint.end(), hwnd) == repaint.end()) repaint.push_back(hwnd);
+      }
+      entry.repaint.clear();
+    }
+  });
+  // The frame too, for the menu bar: repainting it is enough, as the items keep their sizes.
+  for (HWND hwnd : repaint) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  // A drop-down menu already open draws its items' pictures too, in a window of its own.
+  if (!repaint.empty()) EnumThreadWindows(GetCurrentThreadId(), &RepaintOpenMenu, 0);
+}
+
 }  // namespace
 
 // The waiters and their timers: each goes on when its pictures are ready
 // (LookAgain) or its time is up, whichever comes first.
 class PictureWaiters {
  public:
-  explicit PictureWaiters(const WorkerMailbox<Pictures>& pictures) : pictures_(pictures) {}
+  explicit PictureWaiters(WorkerMailbox<Pictures>& pictures) : pictures_(pictures) {}
   PictureWaiters(const PictureWaiters&) = delete;
   PictureWaiters& operator=(const PictureWaiters&) = delete;
   ~PictureWaiters() {
@@ -92,8 +120,11 @@ class PictureWaiters {
     KillTimer(nullptr, std::exchange(waiter.timer_, 0));
   }
 
-  // One waiter at a time, looking afresh each time: a waiter's callback may end others.
+  // The windows that asked for pictures now ready are told; then the waiters
+  // whose pictures are ready go on, one at a time, looking afresh each time:
+  // a waiter's callback may end others.
   void LookAgain() {
+    RepaintReady(pictures_);
     for (;;) {
       auto ready = std::find_if(waiters_.begin(), waiters_.end(),
                                 [this](ResourceImages::Waiter* waiter) { return AllReady(*waiter); });
@@ -108,6 +139,7 @@ class PictureWaiters {
   }
 
   void Finish(ResourceImages::Waiter& waiter) {
+    RepaintReady(pictures_);  // also when it goes on at once, or at its time, before any wake-up
     Remove(waiter);
     auto done = std::exchange(waiter.done_, nullptr);
     if (done) done();
@@ -116,7 +148,7 @@ class PictureWaiters {
   // A waiter whose time is up goes on without the pictures not yet here.
   static void CALLBACK TimedOut(HWND, UINT, UINT_PTR timer, DWORD);
 
-  const WorkerMailbox<Pictures>& pictures_;
+  WorkerMailbox<Pictures>& pictures_;
   std::vector<ResourceImages::Waiter*> waiters_;
 };
 
@@ -125,7 +157,7 @@ struct PictureService {
   // The wake-ups' window waits for the first Listen, so that the program's first
   // window, which starts the display driver, is made while the picture decodes.
   PictureService() {
-    mailbox.Start([this] { LookAgain(); }, &PictureService::Work, WorkerMailbox<Pictures>::Listening::Later);
+    mailbox.Start([this] { waiters.LookAgain(); }, &PictureService::Work, WorkerMailbox<Pictures>::Listening::Later);
   }
   ~PictureService() { mailbox.Stop([](Pictures& pictures) { pictures.queue.clear(); }); }
 
@@ -182,34 +214,6 @@ struct PictureService {
       }
     }
     if (SUCCEEDED(com)) CoUninitialize();
-  }
-
-  // Windows that asked for pictures now ready are repainted; waiters whose pictures are ready go on.
-  void LookAgain() {
-    std::vector<HWND> repaint;
-    mailbox.With([&](Pictures& pictures) {
-      for (auto& [name, entry] : pictures.entries) {
-        if (entry.repaint.empty() || !entry.Ready()) continue;
-        for (HWND hwnd : entry.repaint) {
-          if (std::find(repaint.begin(), repaint.end(), hwnd) == repaint.end()) repaint.push_back(hwnd);
-        }
-        entry.repaint.clear();
-      }
-    });
-    // The frame too, for the menu bar: repainting it is enough, as the items keep their sizes.
-    for (HWND hwnd : repaint) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
-    // A drop-down menu already open draws its items' pictures too, in a window of its own.
-    if (!repaint.empty()) EnumThreadWindows(GetCurrentThreadId(), &RepaintOpenMenu, 0);
-    waiters.LookAgain();
-  }
-
-  static BOOL CALLBACK RepaintOpenMenu(HWND hwnd, LPARAM) {
-    constexpr wchar_t kMenuClass[] = L"#32768";
-    wchar_t name[16] = {};
-    if (IsWindowVisible(hwnd) && GetClassNameW(hwnd, name, 16) && wcscmp(name, kMenuClass) == 0) {
-      RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
-    }
-    return TRUE;
   }
 
   WorkerMailbox<Pictures> mailbox;
