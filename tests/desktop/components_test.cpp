@@ -185,6 +185,29 @@ SIZE SlowRenderingSize() {
   return SIZE{next, next};
 }
 
+TEST_CASE("a waiter whose pictures are ready before any wake-up goes on only once the windows that asked are to be repainted") {
+  // So that what the waiter shows next (the desktop going on screen) is drawn with them, not after.
+  test::Desktop desktop;
+  PaintCounter asker(desktop->Handle());
+  const SIZE size = SlowRenderingSize();
+  REQUIRE_FALSE(ui::ResourceImages::Take(L"ICON_MENU_32", size, asker.hwnd).rendered);
+  bool rendered = false;
+  for (int tries = 0; tries < 20000 && !rendered; ++tries) {
+    rendered = ui::ResourceImages::Take(L"ICON_MENU_32", size).rendered != nullptr;
+    if (!rendered) Sleep(1);
+  }
+  REQUIRE(rendered);
+  DiscardArrivals();  // no wake-up tells anyone
+  REQUIRE_FALSE(GetUpdateRect(asker.hwnd, nullptr, FALSE));
+  bool asker_invalid = false;
+  ui::ResourceImages::Waiter waiter;
+  waiter.Start({L"ICON_MENU_32"}, 10000, [&] { asker_invalid = GetUpdateRect(asker.hwnd, nullptr, FALSE) != FALSE; });
+  CHECK_FALSE(waiter.Waiting());  // ready: it went on at once
+  CHECK(asker_invalid);
+  test::AwaitPictures();
+  CHECK(ui::ResourceImages::Idle());
+}
+
 TEST_CASE("a waiter goes on at its time when no wake-up comes, and one whose owner has died never runs") {
   test::Desktop desktop;
   bool dead_ran = false;
