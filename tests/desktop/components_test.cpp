@@ -109,10 +109,11 @@ void DiscardArrivals() {
   }
 }
 
-// Waits for a picture to be decoded without handling any message.
-bool DecodedUnannounced(const wchar_t* name) {
-  for (int tries = 0; tries < 10000; ++tries) {
-    if (ui::ResourceImages::Take(name).image) return true;
+// Waits for a picture to be decoded (and rendered, given a size) without handling any message.
+bool DecodedUnannounced(const wchar_t* name, SIZE size = SIZE{}) {
+  for (int tries = 0; tries < 20000; ++tries) {
+    ui::ResourceImages::Found found = ui::ResourceImages::Take(name, size);
+    if (found.image && (size.cx == 0 || found.rendered)) return true;
     Sleep(1);
   }
   return false;
@@ -191,12 +192,7 @@ TEST_CASE("a waiter whose pictures are ready before any wake-up goes on only onc
   PaintCounter asker(desktop->Handle());
   const SIZE size = SlowRenderingSize();
   REQUIRE_FALSE(ui::ResourceImages::Take(L"ICON_MENU_32", size, asker.hwnd).rendered);
-  bool rendered = false;
-  for (int tries = 0; tries < 20000 && !rendered; ++tries) {
-    rendered = ui::ResourceImages::Take(L"ICON_MENU_32", size).rendered != nullptr;
-    if (!rendered) Sleep(1);
-  }
-  REQUIRE(rendered);
+  REQUIRE(DecodedUnannounced(L"ICON_MENU_32", size));
   DiscardArrivals();  // no wake-up tells anyone
   REQUIRE_FALSE(GetUpdateRect(asker.hwnd, nullptr, FALSE));
   bool asker_invalid = false;

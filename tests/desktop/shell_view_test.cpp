@@ -83,8 +83,8 @@ int IndexOf(const ui::ShellView& view, const std::wstring& name) {
   return found == names.end() ? -1 : static_cast<int>(found - names.begin());
 }
 
-// Screen point at the middle of an item's icon, scrolled into sight first.
-// A point of the item's icon, `across` percent of the way from its left edge.
+// A screen point of an item's icon, scrolled into sight first: `across`
+// percent of the way from its left edge, at its middle height.
 POINT ItemPoint(const ui::ShellView& view, int index, int across = 50) {
   ListView_EnsureVisible(view.ListHandle(), index, FALSE);
   test::Settle();
