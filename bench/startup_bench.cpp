@@ -132,6 +132,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     shown_ms = bench::MsSinceCreation();
     shown = true;
   });
+  double drawn_ms = bench::MsSinceCreation();  // built and drawn off screen, waiting for its pictures
 
   Settled first_paint = SettleAndPaint(application, *form, shown);
   const bench::ProcessFigures& figures = first_paint.figures;
@@ -213,6 +214,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   line.Add("entry_ms", entry_ms);
   line.Add("initialized_ms", initialized_ms);
   line.Add("built_ms", built_ms);
+  line.Add("drawn_ms", drawn_ms);
   line.Add("shown_ms", shown_ms);
   line.Add("settle_rounds", static_cast<long long>(first_paint.rounds));
   line.Add("width", static_cast<long long>(window.right - window.left));

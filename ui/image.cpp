@@ -45,6 +45,21 @@ constexpr size_t kHeadBytes = 64u << 10;
 
 std::wstring Number(uint64_t value) { return std::to_wstring(value); }
 
+// A large block just allocated, brought into memory at once before it is
+// written: locked a piece at a time, its pages are supplied in one call per
+// piece instead of one fault per page (each fault costs far more than the
+// write, most of all in a virtual machine), then unlocked at once. Where the
+// system refuses the lock (its quota), the pages come as they are written.
+void BringIn(void* block, size_t bytes) {
+  constexpr size_t kPiece = 1u << 20;
+  auto* at = static_cast<unsigned char*>(block);
+  for (size_t done = 0; done < bytes; done += kPiece) {
+    size_t piece = std::min(kPiece, bytes - done);
+    if (!VirtualLock(at + done, piece)) return;
+    VirtualUnlock(at + done, piece);
+  }
+}
+
 // The decoder's failure in words: its codes alone read "System error 0x88982F07".
 std::wstring DecoderFailure(HRESULT result) {
   switch (result) {
@@ -266,6 +281,8 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
   // Strip by strip, straight into the kept pixels or through the shrinker:
   // the picture is never held whole at its own size beside the decoder's copy.
   size_t kept_stride = size_t{kept_width} * 4;
+  image->pixels_.reserve(kept_stride * kept_height);
+  BringIn(image->pixels_.data(), kept_stride * kept_height);
   image->pixels_.resize(kept_stride * kept_height);
   size_t source_stride = size_t{source_width} * 4;
   size_t given_stride = (size_t{source_width} * 3 + 3) & ~size_t{3};
@@ -294,18 +311,31 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
   return image;
 }
 
+namespace {
+
+// What pictures are drawn from, made once: making one for every picture costs
+// more than blitting a small one. Only the thread that paints uses it.
+HDC PictureSourceDc() {
+  static OwnedDc source;
+  if (!source) source.Reset(CreateCompatibleDC(nullptr));
+  return source.Get();
+}
+
+}  // namespace
+
 void DrawBitmap(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size, bool transparent) {
   if (!bitmap) return;
-  OwnedDc memory(CreateCompatibleDC(dc));
-  SelectObjectScope select(memory.Get(), bitmap);
+  HDC source = PictureSourceDc();
+  if (!source) return;
+  SelectObjectScope select(source, bitmap);
   int width = target.right - target.left, height = target.bottom - target.top;
   if (transparent) {
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(dc, target.left, target.top, width, height, memory.Get(), 0, 0, size.cx, size.cy, blend);
+    GdiAlphaBlend(dc, target.left, target.top, width, height, source, 0, 0, size.cx, size.cy, blend);
   } else if (width == size.cx && height == size.cy) {
-    BitBlt(dc, target.left, target.top, width, height, memory.Get(), 0, 0, SRCCOPY);
+    BitBlt(dc, target.left, target.top, width, height, source, 0, 0, SRCCOPY);
   } else {
-    StretchBlt(dc, target.left, target.top, width, height, memory.Get(), 0, 0, size.cx, size.cy, SRCCOPY);
+    StretchBlt(dc, target.left, target.top, width, height, source, 0, 0, size.cx, size.cy, SRCCOPY);
   }
 }
 
@@ -319,6 +349,7 @@ OwnedBitmap Image::Render(int width, int height) const {
   void* bits = nullptr;
   OwnedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) ThrowLastError(L"Cannot create a bitmap for a picture");
+  BringIn(bits, static_cast<size_t>(bytes));
   ScalePixels(pixels_.data(), static_cast<uint32_t>(kept_width_), static_cast<uint32_t>(kept_height_),
               size_t{static_cast<size_t>(kept_width_)} * 4, static_cast<unsigned char*>(bits),
               static_cast<uint32_t>(width), static_cast<uint32_t>(height), static_cast<size_t>(stride));

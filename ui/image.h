@@ -22,6 +22,7 @@ ComPtr<IWICImagingFactory> NewImagingFactory();
 
 // The one way pictures are drawn: a 32-bit bitmap of the size given, scaled to
 // the target, blended when it has (premultiplied) transparency, else copied.
+// Called while painting, on the thread that owns the windows.
 void DrawBitmap(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size, bool transparent = true);
 
 class Image {
