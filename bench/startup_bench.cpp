@@ -143,6 +143,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   form->Panel3->Show();
   form->Panel5->Show();
   form->Panel6->Show();
+  // The file manager's folder is read as it is first shown and its icons come
+  // from a worker: the repaints are timed once they are all in place, as the
+  // floor's are, not while they arrive.
+  for (int round = 0; round < kSettleRounds; ++round) {
+    application.ProcessMessages();
+    if (!form->ShellListView2->FolderName().empty() && form->ShellListView2->IconsToFind() == 0) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
   SettleAndPaint(application, *form, shown);
   long long panels_visible = 0;
   for (ui::Panel* panel : {form->Panel2, form->Panel3, form->Panel5, form->Panel6}) {
@@ -220,6 +228,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   line.Add("width", static_cast<long long>(window.right - window.left));
   line.Add("height", static_cast<long long>(window.bottom - window.top));
   line.Add("panels_visible", panels_visible);
+  line.Add("icons_to_find", static_cast<long long>(form->ShellListView2->IconsToFind()));
   line.Add("repaints", static_cast<long long>(repaints));
   line.Add("paint_median_ms", bench::Median(paint_ms));
   line.Add("paint_max_ms", paint_ms.empty() ? 0.0 : *std::max_element(paint_ms.begin(), paint_ms.end()));
