@@ -8,6 +8,7 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <functional>
 #include <cwchar>
 #include <memory>
 #include <vector>
@@ -63,22 +64,22 @@ struct Settled {
   int rounds = 0;  // rounds of message handling it took; -1 if it had to be forced
 };
 
-// The desktop is shown once the wallpaper and the menu bar's picture are
-// decoded (on a worker, while the window is built and drawn off screen); its
-// first paint is complete once it is on screen (shown), no picture is on its
-// way and every window that asked for one too early has been told (the
-// paints then follow).
-Settled SettleAndPaint(ui::Application& application, const TForm1& form, const bool& shown) {
+// in_place: what else the desktop waits for besides its paints. The desktop is
+// shown once the wallpaper and the menu bar's picture are decoded (on a
+// worker, while the window is built and drawn off screen); its first paint is
+// complete once it is on screen, no picture is on its way and every window
+// that asked for one too early has been told (the paints then follow).
+Settled SettleAndPaint(ui::Application& application, const TForm1& form, const std::function<bool()>& in_place) {
   Settled settled;
   for (int round = 1; round <= kSettleRounds; ++round) {
     application.ProcessMessages();
     GdiFlush();
     settled.figures = bench::ReadProcessFigures();
-    if (!PaintPending() && shown && ui::ResourceImages::Idle()) {
+    if (!PaintPending() && in_place()) {
       settled.rounds = round;
       return settled;
     }
-    // Waiting for the worker's pictures: sleep until a message comes rather than spin.
+    // Waiting for a worker: sleep until a message comes rather than spin.
     if (!PaintPending()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
   // Not expected: a window that the queue would not give a WM_PAINT for. Paint
@@ -134,7 +135,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   });
   double drawn_ms = bench::MsSinceCreation();  // built and drawn off screen, waiting for its pictures
 
-  Settled first_paint = SettleAndPaint(application, *form, shown);
+  auto first_screen = [&] { return shown && ui::ResourceImages::Idle(); };
+  Settled first_paint = SettleAndPaint(application, *form, first_screen);
   const bench::ProcessFigures& figures = first_paint.figures;
 
   // Full repaints with all four inner windows up.
@@ -146,12 +148,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The file manager's folder is read as it is first shown and its icons come
   // from a worker: the repaints are timed once they are all in place, as the
   // floor's are, not while they arrive.
-  for (int round = 0; round < kSettleRounds; ++round) {
-    application.ProcessMessages();
-    if (!form->ShellListView2->FolderName().empty() && form->ShellListView2->IconsToFind() == 0) break;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-  }
-  SettleAndPaint(application, *form, shown);
+  SettleAndPaint(application, *form, [&] {
+    return first_screen() && !form->ShellListView2->FolderName().empty() && form->ShellListView2->IconsToFind() == 0;
+  });
   long long panels_visible = 0;
   for (ui::Panel* panel : {form->Panel2, form->Panel3, form->Panel5, form->Panel6}) {
     if (IsWindowVisible(panel->Handle())) ++panels_visible;

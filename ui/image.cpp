@@ -52,6 +52,7 @@ std::wstring Number(uint64_t value) { return std::to_wstring(value); }
 // system refuses the lock (its quota), the pages come as they are written.
 void BringIn(void* block, size_t bytes) {
   constexpr size_t kPiece = 1u << 20;
+  if (bytes < kPiece) return;  // a small one takes few faults: not worth the calls
   auto* at = static_cast<unsigned char*>(block);
   for (size_t done = 0; done < bytes; done += kPiece) {
     size_t piece = std::min(kPiece, bytes - done);

@@ -7,16 +7,16 @@ run_one() {  # exe, arguments...: runs it once, appends its line to $results
   errors=$(mktemp)
   # A failure at start-up would show an error box and wait for ever: bound it.
   output=$(timeout 120 "$WINELOADER" "$exe" "$@" 2>"$errors") || status=$?
-  local line
+  # What the program said, without Wine's own chatter.
+  local said line
+  said=$(grep -v '^[0-9a-f]*:\(fixme\|err\|warn\|trace\):' "$errors" | tail -n 5 || true)
+  rm -f "$errors"
   line=$(printf '%s\n' "$output" | grep '^program=' | tail -n 1 || true)
   if [ "$status" -ne 0 ] || [ -z "$line" ]; then
     echo "$(basename "$exe") failed (exit status $status) without its figures" >&2
-    # What the program said of it, without Wine's own chatter.
-    grep -v '^[0-9a-f]*:\(fixme\|err\|warn\|trace\):' "$errors" | tail -n 5 >&2
-    rm -f "$errors"
+    if [ -n "$said" ]; then printf '%s\n' "$said" >&2; fi
     exit 1
   fi
-  rm -f "$errors"
   printf '%s\n' "$line" >>"$results"
 }
 
