@@ -25,12 +25,13 @@
 #include <wincodec.h>
 
 #include "bench/floor_pictures.h"
+#include "ui/messages.h"
 
 namespace {
 
 constexpr wchar_t kFloorClass[] = L"TarvelloBenchFirstScreen";
 constexpr wchar_t kPanelClass[] = L"TarvelloBenchHiddenPanel";
-constexpr UINT kPicturesDecoded = WM_APP;
+constexpr UINT kPicturesDecoded = ui::messages::kBenchPicturesDecoded;
 constexpr UINT kMenuItem = 1;
 
 DWORD ui_thread = 0;

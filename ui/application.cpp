@@ -3,6 +3,7 @@
 #include <ole2.h>
 
 #include "ui/error.h"
+#include "ui/messages.h"
 #include "ui/top_level.h"
 #include "ui/window_class.h"
 
@@ -10,8 +11,7 @@ namespace ui {
 namespace {
 
 constexpr wchar_t kApplicationClass[] = L"TarvelloApplication";
-// Failures wait in reports_ to be shown in the error box.
-constexpr UINT kReport = WM_APP + 3;
+using messages::kReport;
 
 }  // namespace
 

@@ -5,14 +5,15 @@
 
 #include <string>
 
+#include "ui/messages.h"
 #include "ui/shell_view.h"
 
 namespace ui::shell_view {
 
 // Work done after the list view has finished the notification that asked for it.
-constexpr UINT kActivateItem = WM_APP + 1;
-constexpr UINT kRefreshView = WM_APP + 3;
-constexpr UINT kOpenRoot = WM_APP + 4;
+using messages::kActivateItem;
+using messages::kOpenRoot;
+using messages::kRefreshView;
 
 inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
 

@@ -5,14 +5,14 @@
 #include "ui/application.h"
 #include "ui/error.h"
 #include "ui/handles.h"
+#include "ui/messages.h"
 #include "ui/window_class.h"
 
 namespace ui::wake_up_line {
 namespace {
 
 constexpr wchar_t kWakeUpClass[] = L"TarvelloWakeUps";
-// wparam: the line's number.
-constexpr UINT kWakeUp = WM_APP + 1;
+using messages::kWakeUp;
 
 // The open lines, by number; the window exists while any is open (UI thread only).
 std::map<Id, std::function<void()>> lines;

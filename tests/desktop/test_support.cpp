@@ -12,6 +12,7 @@
 #include "screen_pixels.h"
 #include "ui/application.h"
 #include "ui/file_names.h"
+#include "ui/messages.h"
 #include "ui/resource_images.h"
 
 namespace test {
@@ -36,7 +37,7 @@ BOOL CALLBACK FindNameBox(HWND child, LPARAM found) {
 
 // What a settled thread has none of. Timers are left out: they fire forever.
 constexpr UINT kQueuedWork = QS_KEY | QS_MOUSE | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_PAINT | QS_HOTKEY;
-constexpr UINT kSentinel = WM_APP + 1;
+constexpr UINT kSentinel = ui::messages::kTestSentinel;
 unsigned sentinels_posted = 0;
 unsigned sentinels_back = 0;
 
