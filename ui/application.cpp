@@ -174,7 +174,14 @@ void Application::RefreshCursor() {
   SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
 }
 
-void Application::HandleException() { ShowException(CurrentExceptionText()); }
+void Application::HandleException() {
+  try {
+    ShowException(CurrentExceptionText());
+  } catch (...) {
+    // Not even the text could be made: a box still tells the user, and nothing escapes to the platform.
+    MessageBoxW(GetActiveWindow(), L"Out of memory", title_.c_str(), MB_OK | MB_ICONERROR);
+  }
+}
 
 void Application::ReportLater(const std::wstring& text) noexcept {
   try {

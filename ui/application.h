@@ -61,7 +61,7 @@ class Application {
     return mode_cursor_ ? mode_cursor_ : Working() ? LoadCursorW(nullptr, IDC_APPSTARTING) : nullptr;
   }
 
-  // Call from a catch block: shows the failure in the default error box.
+  // Call from a catch block: shows the failure in the default error box. Never throws.
   void HandleException();
   void ShowException(const std::wstring& text);
   // Shows the failure in the error box once the message being handled (a

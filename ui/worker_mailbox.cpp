@@ -70,3 +70,15 @@ bool Post(Id line) {
 }
 
 }  // namespace ui::wake_up_line
+
+namespace ui {
+
+std::wstring FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (...) {
+    return CurrentExceptionText();
+  }
+}
+
+}  // namespace ui

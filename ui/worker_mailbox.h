@@ -6,17 +6,26 @@
 // work makes good one lost on the way. Stopping drops the work not started and
 // waits at most kWorkerStopBound: a worker stuck in the platform past it
 // finishes alone, keeping the state alive itself.
+//
+// A body that throws ends its worker: the failure waits in the state, and the
+// owner is woken and throws it on its own thread, to the error box. The
+// state stays as the body left it, and the owner's next change starts a
+// fresh worker on it with the same body; a body that always fails is so
+// reported once per request, never in a loop.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 namespace ui {
@@ -45,6 +54,9 @@ void Close(Id line);
 // Any thread; false when it could not be sent.
 bool Post(Id line);
 }  // namespace wake_up_line
+
+// The text of a failure, as the error box shows it.
+std::wstring FailureText(const std::exception_ptr& failure);
 
 template <class State>
 class WorkerMailbox {
@@ -97,32 +109,24 @@ class WorkerMailbox {
   ~WorkerMailbox() { Stop(); }
 
   // body runs on the worker, lock held, until WaitForWork says stop; woken runs
-  // on this thread after each wake-up. Throws if the line or thread cannot be made.
+  // on this thread after each wake-up, and a failure of the body is thrown
+  // there instead. Throws if the line or thread cannot be made.
   void Start(std::function<void()> woken, Body body, Listening listening = Listening::Now) {
     Stop();
     auto core = std::make_shared<Core>();
     line_ = wake_up_line::Open([this, woken = std::move(woken)] {
-      Woken();
+      if (std::exception_ptr failure = Woken()) std::rethrow_exception(failure);
       woken();
     }, listening == Listening::Later);
     core->line = line_;
     try {
-      thread_ = std::thread([core, body = std::move(body)]() mutable {
-        {
-          std::unique_lock<std::mutex> lock(core->mutex);
-          Worker worker(*core, lock);
-          body(worker);
-        }
-        body = nullptr;  // what it captured goes before the owner hears it is done
-        std::lock_guard<std::mutex> lock(core->mutex);
-        core->done = true;
-        core->changed.notify_all();
-      });
+      thread_ = Launch(core, body);
     } catch (...) {
       wake_up_line::Close(std::exchange(line_, 0));
       throw;
     }
     core_ = std::move(core);
+    body_ = std::move(body);
   }
   bool Started() const { return static_cast<bool>(core_); }
   // Makes the window the wake-ups come to, if it is not made yet, and looks at the state once.
@@ -130,15 +134,18 @@ class WorkerMailbox {
     if (line_) wake_up_line::Listen(line_);
   }
 
-  // Changes the state under the lock and wakes the worker; returns what change returns.
+  // Changes the state under the lock and wakes the worker, started afresh if
+  // a failure ended it; returns what change returns.
   template <class Change>
   auto With(Change change) {
-    struct Notify {
-      Core& core;
-      ~Notify() { core.changed.notify_all(); }
-    } notify{*core_};
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    return change(core_->state);
+    if constexpr (std::is_void_v<decltype(change(core_->state))>) {
+      Apply(change);
+      RestartAfterFailure();
+    } else {
+      auto result = Apply(change);
+      RestartAfterFailure();
+      return result;
+    }
   }
   // Reads the state under the lock without waking the worker.
   template <class Reader>
@@ -159,7 +166,9 @@ class WorkerMailbox {
       core_->changed.notify_all();
       ended = core_->changed.wait_for(lock, bound, [this] { return core_->done; });
       lock.unlock();
-      if (ended) {
+      if (!thread_.joinable()) {
+        // none was started again after a failure
+      } else if (ended) {
         thread_.join();
       } else {
         any_worker_left_running = true;
@@ -167,6 +176,7 @@ class WorkerMailbox {
       }
       core_.reset();
     }
+    body_ = nullptr;
     if (line_) wake_up_line::Close(std::exchange(line_, 0));
     return ended;
   }
@@ -182,7 +192,9 @@ class WorkerMailbox {
     State state;
     wake_up_line::Id line = 0;  // 0 once the owner stops listening
     bool stopping = false;
-    bool done = false;       // the body has returned
+    bool done = false;       // the body has returned, or thrown
+    bool failed = false;     // the body threw: the worker is over
+    std::exception_ptr failure;  // until the owner takes it
     bool on_way = false;     // a wake-up sent and not yet taken by the owner
     bool held_back = false;  // readiness merged into one on its way
 
@@ -200,23 +212,84 @@ class WorkerMailbox {
     }
   };
 
-  // The owner has its wake-up and is about to read the state: the next readiness sends another.
-  void Woken() {
-    if (!core_) return;
+  template <class Change>
+  auto Apply(Change& change) {
+    struct Notify {
+      Core& core;
+      ~Notify() { core.changed.notify_all(); }
+    } notify{*core_};
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    return change(core_->state);
+  }
+
+  static std::thread Launch(std::shared_ptr<Core> core, Body body) {
+    return std::thread([core = std::move(core), body = std::move(body)]() mutable {
+      {
+        std::unique_lock<std::mutex> lock(core->mutex);
+        Worker worker(*core, lock);
+        try {
+          body(worker);
+        } catch (...) {
+          if (!lock.owns_lock()) lock.lock();
+          core->failure = std::current_exception();
+          core->failed = true;
+          core->Ready();
+        }
+      }
+      body = nullptr;  // what it captured goes before the owner hears it is done
+      std::lock_guard<std::mutex> lock(core->mutex);
+      core->done = true;
+      core->changed.notify_all();
+    });
+  }
+
+  void RestartAfterFailure() {
+    {
+      std::lock_guard<std::mutex> lock(core_->mutex);
+      if (!core_->failed || core_->stopping) return;
+    }
+    thread_.join();  // it has ended, or is about to
+    {
+      std::lock_guard<std::mutex> lock(core_->mutex);
+      core_->failed = false;
+      core_->done = false;
+    }
+    try {
+      thread_ = Launch(core_, body_);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(core_->mutex);
+      core_->failed = core_->done = true;  // no worker: the next change tries again
+      throw;
+    }
+  }
+
+  // The owner has its wake-up and is about to read the state: the next
+  // readiness sends another. Returns the body's failure, if it has one to tell.
+  std::exception_ptr Woken() {
+    if (!core_) return nullptr;
     std::lock_guard<std::mutex> lock(core_->mutex);
     core_->on_way = false;
+    std::exception_ptr failure = std::exchange(core_->failure, nullptr);
+    // What was ready before the failure is looked at after it is shown.
+    if (failure) core_->Send();
+    return failure;
   }
 
   std::shared_ptr<Core> core_;
   std::thread thread_;
+  Body body_;  // for a fresh worker after a failure
   wake_up_line::Id line_ = 0;
 };
 
 // One request at a time on a worker of its own: a later request cancels an
 // earlier one, and only the latest's result reaches the owner, on its thread.
-// The work is a plain function, so it holds nothing of its owner's.
+// The work is a plain function, so it holds nothing of its owner's. A work
+// that throws is answered as any other: a result with nothing but the
+// failure's text in its error.
 template <class Request, class Result>
 class LatestRequest {
+  static_assert(std::is_same_v<decltype(Result::error), std::wstring>, "a result says what went wrong in error");
+
  public:
   // On the worker; cancelled() turns true once the request is superseded or the owner stops.
   using Work = Result (*)(const Request& request, const std::function<bool()>& cancelled);
@@ -228,6 +301,7 @@ class LatestRequest {
     mailbox_.Stop([](Shared& shared) {
       ++shared.generation;
       shared.result = Result{};
+      shared.failure = nullptr;
     });
   }
 
@@ -242,6 +316,7 @@ class LatestRequest {
       // An earlier request's result not yet delivered never will be.
       shared.finished = false;
       shared.result = Result{};
+      shared.failure = nullptr;
     });
     done_ = std::move(done);
   }
@@ -260,6 +335,7 @@ class LatestRequest {
     // The result of the latest request, until it is taken.
     bool finished = false;
     Result result{};
+    std::exception_ptr failure;  // in place of the result
   };
   using Mailbox = WorkerMailbox<Shared>;
 
@@ -270,22 +346,36 @@ class LatestRequest {
       unsigned generation = shared.generation;
       shared.busy = true;
       Result result{};
-      worker.Unlocked([&] { result = work(request, [&] { return shared.generation != generation; }); });
+      std::exception_ptr failure;
+      worker.Unlocked([&] {
+        try {
+          result = work(request, [&] { return shared.generation != generation; });
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
       shared.busy = false;
       if (shared.generation != generation) continue;  // superseded, or the owner is gone
       shared.finished = true;
       shared.result = std::move(result);
+      shared.failure = failure;
       worker.Ready();
     }
   }
 
   void Deliver() {
     Result result{};
+    std::exception_ptr failure;
     bool finished = mailbox_.With([&](Shared& shared) {
       result = std::move(shared.result);
+      failure = std::exchange(shared.failure, nullptr);
       return std::exchange(shared.finished, false);
     });
     if (!finished || !done_) return;
+    if (failure) {
+      result = Result{};
+      result.error = FailureText(failure);
+    }
     Done done = std::exchange(done_, nullptr);  // done may ask again
     done(std::move(result));
   }

@@ -1,5 +1,9 @@
 #include <doctest/doctest.h>
 
+#include <deque>
+#include <functional>
+#include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "app/desktop_app.h"
@@ -7,6 +11,7 @@
 #include "ui/application.h"
 #include "ui/error.h"
 #include "ui/resource_images.h"
+#include "ui/worker_mailbox.h"
 
 namespace {
 
@@ -20,6 +25,33 @@ doctest::String toString(const PointerEvent& e) {
   return doctest::String(std::string(1, e.kind).c_str()) + "(" + doctest::toString(e.x) + "," +
          doctest::toString(e.y) + ")";
 }
+
+// Background work that serves its jobs, or fails at one as a decoder might.
+enum class Job { Serve, RunOutOfMemory, Fail };
+struct Jobs {
+  std::deque<Job> waiting;
+  int served = 0;
+};
+
+void ServeJobs(ui::WorkerMailbox<Jobs>::Worker& worker) {
+  while (worker.WaitForWork([](const Jobs& jobs) { return !jobs.waiting.empty(); })) {
+    Job job = worker.state().waiting.front();
+    worker.state().waiting.pop_front();
+    worker.Unlocked([&] {
+      if (job == Job::RunOutOfMemory) throw std::bad_alloc();
+      if (job == Job::Fail) throw std::runtime_error("The picture cache is damaged");
+    });
+    ++worker.state().served;
+    worker.Ready();
+  }
+}
+
+struct Outcome {
+  int value = 0;
+  std::wstring error;
+};
+
+Outcome RunOutOfMemory(const int&, const std::function<bool()>&) { throw std::bad_alloc(); }
 
 }  // namespace
 
@@ -300,6 +332,49 @@ TEST_CASE("a failure escaping a handler shows the default error box, and the des
   // Other handlers still work.
   test::ChooseMenuItem(form, *form.N2);
   CHECK(form.Panel3->Visible());
+}
+
+TEST_CASE("a failure in background work shows the default error box, and the desktop and the work go on") {
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  test::DialogWatcher watcher(form.Handle());
+  int woken = 0;
+  ui::WorkerMailbox<Jobs> mailbox;
+  mailbox.Start([&] { ++woken; }, ServeJobs);
+  auto served = [&] { return mailbox.Read([](const Jobs& jobs) { return jobs.served; }); };
+  struct Row {
+    Job job;
+    const wchar_t* shown;
+  };
+  const Row rows[] = {{Job::RunOutOfMemory, L"Out of memory"}, {Job::Fail, L"The picture cache is damaged"}};
+  int boxes = 0;
+  for (const Row& row : rows) {
+    CAPTURE(ui::Narrow(row.shown));
+    mailbox.With([&](Jobs& jobs) { jobs.waiting = {row.job, Job::Serve}; });
+    REQUIRE(test::PumpUntil([&] { return watcher.Seen().size() == static_cast<size_t>(boxes + 1); }));
+    ++boxes;
+    CHECK(watcher.Seen().back().caption == L"Tarvello Alfa 0.5");
+    CHECK(watcher.Seen().back().texts == std::vector<std::wstring>{row.shown});
+    // The job behind the failing one waits for the next request, which a fresh worker serves.
+    int served_before = served();
+    mailbox.With([](Jobs& jobs) { jobs.waiting.push_back(Job::Serve); });
+    const int woken_before = woken;
+    REQUIRE(test::PumpUntil([&] { return served() == served_before + 2 && woken > woken_before; }));
+  }
+  test::Settle();
+  CHECK(watcher.Seen().size() == 2);  // each failure shown once
+  CHECK(IsWindow(form.Handle()));
+  CHECK_FALSE(ui::Application::Get().Terminated());
+  test::ChooseMenuItem(form, *form.N2);
+  CHECK(form.Panel3->Visible());
+
+  // A request whose work throws is answered with the failure's text, as its owners show it.
+  ui::LatestRequest<int, Outcome> request(&RunOutOfMemory);
+  std::optional<Outcome> answer;
+  request.Ask(1, [&](Outcome outcome) { answer = outcome; });
+  REQUIRE(test::PumpUntil([&] { return answer.has_value(); }));
+  CHECK(answer->error == L"Out of memory");
+  CHECK_FALSE(request.Pending());
 }
 
 TEST_CASE("the wallpaper receives pointer moves and releases by hit-testing, and holds the mouse for the left button") {

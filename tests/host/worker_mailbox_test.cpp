@@ -8,6 +8,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -56,6 +59,23 @@ void Squares(ui::WorkerMailbox<Numbers>::Worker& worker) {
   }
 }
 
+// Squares as above, but a 0 fails while the lock is held, as running out of
+// memory in the bookkeeping would, and a negative number in the slow part.
+void SquaresOrFail(ui::WorkerMailbox<Numbers>::Worker& worker) {
+  while (worker.WaitForWork([](const Numbers& state) { return !state.jobs.empty(); })) {
+    int job = worker.state().jobs.back();
+    worker.state().jobs.pop_back();
+    if (job == 0) throw std::bad_alloc();
+    int result = 0;
+    worker.Unlocked([&] {
+      if (job < 0) throw std::runtime_error("negative");
+      result = job * job;
+    });
+    worker.state().results.push_back(result);
+    worker.Ready();
+  }
+}
+
 template <class Done>
 bool Eventually(Done done) {
   for (int tries = 0; tries < 10000; ++tries) {
@@ -90,6 +110,15 @@ bool Post(Id) {
 }
 
 }  // namespace ui::wake_up_line
+
+std::wstring ui::FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    std::string text = error.what();
+    return std::wstring(text.begin(), text.end());
+  }
+}
 
 TEST_CASE("the mailbox: wake-ups merge while one is on its way, and the last of a run is never held back") {
   lines.sent = 0;
@@ -169,12 +198,59 @@ TEST_CASE("stopping the mailbox: no wake-up after it, the work not started dropp
   }
 }
 
+TEST_CASE("a body that throws: its owner throws the failure on its own thread, and the next change starts a fresh worker") {
+  lines.sent = 0;
+  int woken = 0;
+  ui::WorkerMailbox<Numbers> mailbox;
+  mailbox.Start([&] { ++woken; }, SquaresOrFail);
+  std::vector<int> expected;
+  for (int failing : {0, -2}) {
+    CAPTURE(failing);
+    const int sent = lines.sent, woken_before = woken;
+    // Taken from the back: the failing job ends the worker, and 6 waits in the state.
+    mailbox.With([&](Numbers& state) { state.jobs = {6, failing}; });
+    REQUIRE(Eventually([&] { return lines.sent == sent + 1; }));
+    if (failing == 0) {
+      CHECK_THROWS_AS(lines.Deliver(), std::bad_alloc);
+    } else {
+      CHECK_THROWS_WITH_AS(lines.Deliver(), "negative", std::runtime_error);
+    }
+    CHECK(woken == woken_before);
+    // The owner is woken once more to look at the state; the failure is not thrown again.
+    CHECK(lines.sent == sent + 2);
+    lines.Deliver();
+    CHECK(woken == woken_before + 1);
+    std::this_thread::sleep_for(20ms);
+    CHECK(mailbox.Read([](const Numbers& state) { return state.jobs; }) == std::vector<int>{6});  // nobody serves it
+    CHECK(lines.sent == sent + 2);
+
+    mailbox.With([](Numbers& state) { state.jobs.push_back(7); });
+    expected.insert(expected.end(), {49, 36});
+    // The first result's wake-up, and the second's, merged and sent once the worker ran out of work.
+    REQUIRE(Eventually([&] {
+      return lines.sent == sent + 4 && mailbox.Read([](const Numbers& state) { return state.results; }) == expected;
+    }));
+    lines.Deliver();
+  }
+
+  // A worker ended by a failure nobody has heard of yet is stopped as any other.
+  mailbox.With([](Numbers& state) { state.jobs = {0}; });
+  REQUIRE(Eventually([&] { return mailbox.Read([](const Numbers& state) { return state.jobs.empty(); }); }));
+  CHECK(mailbox.Stop());
+}
+
 namespace {
 
-// Squares the number; a negative one keeps the worker busy until it is cancelled.
-int Square(const int& number, const std::function<bool()>& cancelled) {
+struct Squared {
+  int value = 0;
+  std::wstring error;
+};
+
+// Squares the number; a negative one keeps the worker busy until it is cancelled, and 13 cannot be squared.
+Squared Square(const int& number, const std::function<bool()>& cancelled) {
   while (number < 0 && !cancelled()) std::this_thread::sleep_for(1ms);
-  return number * number;
+  if (number == 13) throw std::runtime_error("unlucky");
+  return {number * number, {}};
 }
 
 }  // namespace
@@ -182,10 +258,11 @@ int Square(const int& number, const std::function<bool()>& cancelled) {
 TEST_CASE("the latest request: a later one cancels the earlier's work, and only its result reaches the owner") {
   lines.sent = 0;
   std::vector<int> delivered;
-  ui::LatestRequest<int, int> squares(&Square);
-  squares.Ask(-1, [&](int result) { delivered.push_back(result); });
+  auto keep = [&](Squared result) { delivered.push_back(result.value); };
+  ui::LatestRequest<int, Squared> squares(&Square);
+  squares.Ask(-1, keep);
   REQUIRE(Eventually([&] { return squares.Busy(); }));
-  squares.Ask(3, [&](int result) { delivered.push_back(result); });
+  squares.Ask(3, keep);
   CHECK(squares.Pending());
   REQUIRE(Eventually([&] { return lines.sent == 1 && !squares.Busy(); }));
   lines.Deliver();
@@ -195,10 +272,30 @@ TEST_CASE("the latest request: a later one cancels the earlier's work, and only 
   CHECK(delivered.size() == 1);
 
   // A result finished but not yet delivered when a later request comes is never delivered.
-  squares.Ask(2, [&](int result) { delivered.push_back(result); });
+  squares.Ask(2, keep);
   REQUIRE(Eventually([&] { return lines.sent == 2; }));
-  squares.Ask(4, [&](int result) { delivered.push_back(result); });
+  squares.Ask(4, keep);
   REQUIRE(Eventually([&] { return lines.sent == 3; }));
   lines.Deliver();
   CHECK(delivered == std::vector<int>{9, 16});
+}
+
+TEST_CASE("the latest request: a work that throws is answered with the failure's text, and the next request is served") {
+  lines.sent = 0;
+  std::vector<Squared> delivered;
+  ui::LatestRequest<int, Squared> squares(&Square);
+  squares.Ask(13, [&](Squared result) { delivered.push_back(result); });
+  REQUIRE(Eventually([&] { return lines.sent == 1; }));
+  lines.Deliver();
+  REQUIRE(delivered.size() == 1);
+  CHECK(delivered[0].value == 0);
+  CHECK(delivered[0].error == L"unlucky");
+  CHECK_FALSE(squares.Pending());
+
+  squares.Ask(5, [&](Squared result) { delivered.push_back(result); });
+  REQUIRE(Eventually([&] { return lines.sent == 2; }));
+  lines.Deliver();
+  REQUIRE(delivered.size() == 2);
+  CHECK(delivered[1].value == 25);
+  CHECK(delivered[1].error.empty());
 }
