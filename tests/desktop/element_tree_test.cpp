@@ -180,6 +180,7 @@ TEST_CASE("every element has its place, size and visibility") {
       {form.Panel3, form.Panel1, {216, 96, 497, 281}, false},
       {form.Image1, form.Panel3, {0, 0, 281, 9}, true},
       {form.CheckBox2, form.Panel3, {265, -3, 281, 14}, true},
+      {form.FileListBox1, form.Panel3, {0, 24, 281, 185}, true},
       {form.Panel5, form.Panel1, {216, 24, 401, 217}, false},
       {form.Image5, form.Panel5, {0, 0, 185, 17}, true},
       {form.CheckBox5, form.Panel5, {169, 0, 185, 17}, true},

@@ -20,8 +20,28 @@ struct ScriptDirectory : test::TempDirectory {
   ScriptDirectory() : TempDirectory(L"tarvello-scripts") {}
 };
 
-// Double-clicks the named file's row in the explorer, as a user does.
-void DoubleClickFile(TForm1& form, const std::wstring& name) {
+// The desktop started in a script directory with its explorer shown and the
+// files listed, what the scripts ask of the system recorded, and every dialog
+// the program opens seen and closed.
+struct ScriptsListed {
+  explicit ScriptsListed(const ScriptDirectory& directory);
+  // Double-clicks the named file's row in the explorer, as a user does.
+  void DoubleClick(const std::wstring& name);
+
+  test::Desktop desktop;
+  TForm1& form;
+  test::RecordingSystemCalls system;
+  test::DialogWatcher watcher;
+};
+
+// The directory is entered before the desktop is made: the explorer lists the one it was made in.
+ScriptsListed::ScriptsListed(const ScriptDirectory& directory)
+    : desktop((directory.Enter(), test::Contents::Made)), form(*desktop), watcher(form.Handle()) {
+  test::ChooseMenuItem(form, *form.N2);
+  test::AwaitFileList(form);
+}
+
+void ScriptsListed::DoubleClick(const std::wstring& name) {
   ui::FileListBox& list = *form.FileListBox1;
   const auto& items = list.Items();
   auto found = std::find_if(items.begin(), items.end(), [&](const auto& entry) { return entry.name == name; });
@@ -63,24 +83,19 @@ TEST_CASE("double-clicked scripts run their command and write nothing to the con
       {L"13-cyrillic.txt", "execute\n\xc4\xee\xea\xf3\xec\xe5\xed\xf2.txt\n", L"shell open", L"Документ.txt"},
   };
   for (const Row& row : rows) directory.Add(row.name, row.bytes);
-  directory.Enter();
-  test::Desktop desktop;
-  TForm1& form = *desktop;
-  test::RecordingSystemCalls system;
-  test::ChooseMenuItem(form, *form.N2);
-  test::AwaitFileList(form);
+  ScriptsListed scripts(directory);
 
   for (const Row& row : rows) {
     std::string name = ui::Narrow(row.name);
     CAPTURE(name);
-    system.calls.clear();
-    DoubleClickFile(form, row.name);
+    scripts.system.calls.clear();
+    scripts.DoubleClick(row.name);
     test::Settle();
-    REQUIRE(system.calls.size() == (row.call ? 1u : 0u));
+    REQUIRE(scripts.system.calls.size() == (row.call ? 1u : 0u));
     if (row.call) {
-      const test::SystemCall& call = system.calls[0];
+      const test::SystemCall& call = scripts.system.calls[0];
       CHECK(call.what == row.call);
-      CHECK(call.window == form.Handle());
+      CHECK(call.window == scripts.form.Handle());
       if (call.what == L"shell open") {
         CHECK(call.file == row.file);
         CHECK(call.parameters.empty());
@@ -88,14 +103,15 @@ TEST_CASE("double-clicked scripts run their command and write nothing to the con
         CHECK(call.show == SW_SHOW);
       }
     }
-    CHECK(form.Memo1->Text().empty());
+    CHECK(scripts.form.Memo1->Text().empty());
   }
 
   // The same script twice runs twice; the file is never changed.
-  system.calls.clear();
-  DoubleClickFile(form, L"01-open.txt");
-  DoubleClickFile(form, L"01-open.txt");
-  CHECK(system.calls.size() == 2);
+  scripts.system.calls.clear();
+  scripts.DoubleClick(L"01-open.txt");
+  scripts.DoubleClick(L"01-open.txt");
+  CHECK(scripts.system.calls.size() == 2);
+  CHECK(scripts.watcher.Seen().empty());
   std::ifstream file(directory.path / L"01-open.txt", std::ios::binary);
   CHECK(std::string(std::istreambuf_iterator<char>(file), {}) == "open\r\nwhatever\r\n");
 }
@@ -104,67 +120,55 @@ TEST_CASE("a script that cannot be read, or no selection, shows the error box an
   ScriptDirectory directory;
   directory.Add(L"gone.txt", "open\r\n");
   directory.Add(L"locked.txt", "open\r\n");
-  directory.Enter();
-  test::Desktop desktop;
-  TForm1& form = *desktop;
-  test::RecordingSystemCalls system;
-  test::ChooseMenuItem(form, *form.N2);
-  test::AwaitFileList(form);
-  test::DialogWatcher watcher(form.Handle());
+  ScriptsListed scripts(directory);
 
   // Nothing selected: the list's double-click notification arrives all the same.
-  PostMessageW(form.Panel3->Handle(), WM_COMMAND, MAKEWPARAM(0, LBN_DBLCLK),
-               reinterpret_cast<LPARAM>(form.FileListBox1->Handle()));
-  test::PumpUntil([&] { return watcher.Seen().size() == 1; });
+  PostMessageW(scripts.form.Panel3->Handle(), WM_COMMAND, MAKEWPARAM(0, LBN_DBLCLK),
+               reinterpret_cast<LPARAM>(scripts.form.FileListBox1->Handle()));
+  test::PumpUntil([&] { return scripts.watcher.Seen().size() == 1; });
 
   fs::remove(directory.path / L"gone.txt");
-  DoubleClickFile(form, L"gone.txt");
-  test::PumpUntil([&] { return watcher.Seen().size() == 2; });
+  scripts.DoubleClick(L"gone.txt");
+  test::PumpUntil([&] { return scripts.watcher.Seen().size() == 2; });
 
   // Another program holds the file without letting anyone read it.
   HANDLE lock = CreateFileW((directory.path / L"locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   REQUIRE(lock != INVALID_HANDLE_VALUE);
-  DoubleClickFile(form, L"locked.txt");
-  test::PumpUntil([&] { return watcher.Seen().size() == 3; });
+  scripts.DoubleClick(L"locked.txt");
+  test::PumpUntil([&] { return scripts.watcher.Seen().size() == 3; });
   CloseHandle(lock);
 
-  REQUIRE(watcher.Seen().size() == 3);
-  for (const test::SeenDialog& box : watcher.Seen()) {
+  REQUIRE(scripts.watcher.Seen().size() == 3);
+  for (const test::SeenDialog& box : scripts.watcher.Seen()) {
     CHECK(box.caption == L"Tarvello Alfa 0.5");
     REQUIRE(box.texts.size() == 1);
   }
-  CHECK(watcher.Seen()[0].texts[0].find(L"No file is selected") != std::wstring::npos);
+  CHECK(scripts.watcher.Seen()[0].texts[0].find(L"No file is selected") != std::wstring::npos);
   for (int i : {1, 2}) {
-    const std::wstring& text = watcher.Seen()[i].texts[0];
+    const std::wstring& text = scripts.watcher.Seen()[i].texts[0];
     std::string shown = ui::Narrow(text);
     CAPTURE(shown);
     CHECK(text.find(i == 1 ? L"gone.txt" : L"locked.txt") != std::wstring::npos);
     CHECK(text.find(L": ") != std::wstring::npos);  // followed by the system's reason
   }
-  CHECK(system.calls.empty());
-  CHECK(IsWindow(form.Handle()));
+  CHECK(scripts.system.calls.empty());
+  CHECK(IsWindow(scripts.form.Handle()));
   CHECK_FALSE(ui::Application::Get().Terminated());
 }
 
 TEST_CASE("a script naming a file with a NUL byte in it shows the error box and runs nothing") {
   ScriptDirectory directory;
   directory.Add(L"nul-in-name.txt", std::string("execute\r\nnotepad.exe\0.txt\r\n", 27));
-  directory.Enter();
-  test::Desktop desktop;
-  TForm1& form = *desktop;
-  test::RecordingSystemCalls system;
-  test::ChooseMenuItem(form, *form.N2);
-  test::AwaitFileList(form);
-  test::DialogWatcher watcher(form.Handle());
+  ScriptsListed scripts(directory);
 
-  DoubleClickFile(form, L"nul-in-name.txt");
-  test::PumpUntil([&] { return !watcher.Seen().empty(); });
+  scripts.DoubleClick(L"nul-in-name.txt");
+  test::PumpUntil([&] { return !scripts.watcher.Seen().empty(); });
 
-  CHECK(system.calls.empty());  // the shell would have opened notepad.exe
-  REQUIRE(watcher.Seen().size() == 1);
-  REQUIRE(watcher.Seen()[0].texts.size() == 1);
-  CHECK(watcher.Seen()[0].texts[0].find(L"nul-in-name.txt") != std::wstring::npos);
-  CHECK(watcher.Seen()[0].texts[0].find(L"NUL") != std::wstring::npos);
+  CHECK(scripts.system.calls.empty());  // the shell would have opened notepad.exe
+  REQUIRE(scripts.watcher.Seen().size() == 1);
+  REQUIRE(scripts.watcher.Seen()[0].texts.size() == 1);
+  CHECK(scripts.watcher.Seen()[0].texts[0].find(L"nul-in-name.txt") != std::wstring::npos);
+  CHECK(scripts.watcher.Seen()[0].texts[0].find(L"NUL") != std::wstring::npos);
 }
 
 TEST_CASE("a 1 GB script without line ends is read in bounded memory") {
@@ -181,26 +185,20 @@ TEST_CASE("a 1 GB script without line ends is read in bounded memory") {
     SetEndOfFile(file);  // the rest reads as zero bytes: no line end anywhere
     CloseHandle(file);
   }
-  directory.Enter();
-  test::Desktop desktop;
-  TForm1& form = *desktop;
-  test::RecordingSystemCalls system;
-  test::ChooseMenuItem(form, *form.N2);
-  test::AwaitFileList(form);
-  test::DialogWatcher watcher(form.Handle());
+  ScriptsListed scripts(directory);
 
   PROCESS_MEMORY_COUNTERS before{sizeof before}, after{sizeof after};
   GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
   DWORD start = GetTickCount();
-  DoubleClickFile(form, L"huge.txt");
-  DoubleClickFile(form, L"huge-execute.txt");
-  test::PumpUntil([&] { return !watcher.Seen().empty(); });
+  scripts.DoubleClick(L"huge.txt");
+  scripts.DoubleClick(L"huge-execute.txt");
+  test::PumpUntil([&] { return !scripts.watcher.Seen().empty(); });
   DWORD elapsed = GetTickCount() - start;
   GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
 
-  CHECK(system.calls.empty());
-  REQUIRE(watcher.Seen().size() == 1);  // the second names a file longer than any the system can open
-  CHECK(watcher.Seen()[0].texts[0].find(L"huge-execute.txt") != std::wstring::npos);
+  CHECK(scripts.system.calls.empty());
+  REQUIRE(scripts.watcher.Seen().size() == 1);  // the second names a file longer than any the system can open
+  CHECK(scripts.watcher.Seen()[0].texts[0].find(L"huge-execute.txt") != std::wstring::npos);
   double grown_mb = (static_cast<double>(after.PeakWorkingSetSize) - before.PeakWorkingSetSize) / (1024.0 * 1024.0);
   MESSAGE("1 GB scripts: peak working set grew by " << grown_mb << " MB (peak " << after.PeakWorkingSetSize / (1024 * 1024)
                                                     << " MB), " << elapsed << " ms");
@@ -231,24 +229,18 @@ TEST_CASE("a script runs the file exactly as listed, and a device never blocks t
       {L"com1.txt", "close\r\n", L"Set cdaudio door closed wait"},
   };
   for (const Row& row : rows) add_exact(row.name, row.bytes);
-  directory.Enter();
-  test::Desktop desktop;
-  TForm1& form = *desktop;
-  test::RecordingSystemCalls system;
-  test::ChooseMenuItem(form, *form.N2);
-  test::AwaitFileList(form);
-  test::DialogWatcher watcher(form.Handle());
+  ScriptsListed scripts(directory);
 
   for (const Row& row : rows) {
     std::string name = ui::Narrow(row.name);
     CAPTURE(name);
-    system.calls.clear();
-    DoubleClickFile(form, row.name);
-    REQUIRE(system.calls.size() == 1);
-    CHECK(system.calls[0].what == row.call);
+    scripts.system.calls.clear();
+    scripts.DoubleClick(row.name);
+    REQUIRE(scripts.system.calls.size() == 1);
+    CHECK(scripts.system.calls[0].what == row.call);
   }
-  CHECK(watcher.Seen().empty());
-  CHECK(IsWindow(form.Handle()));
+  CHECK(scripts.watcher.Seen().empty());
+  CHECK(IsWindow(scripts.form.Handle()));
 }
 
 }  // TEST_SUITE

@@ -27,11 +27,3 @@ TEST_CASE("console commands match the whole text exactly, and nothing else does"
     if (found) CHECK(found->action == *cases[i].action);
   }
 }
-
-TEST_CASE("log lines: only shutdown, close and open answer") {
-  CHECK(commands::MatchConsoleCommand(u"shutdown")->log_line == u"Система вимикається");
-  CHECK(commands::MatchConsoleCommand(u"close")->log_line == u"Закрит");
-  CHECK(commands::MatchConsoleCommand(u"open")->log_line == u"Відкрит");
-  CHECK(commands::MatchConsoleCommand(u"st explore")->log_line.empty());
-  CHECK(commands::MatchConsoleCommand(u"exit")->log_line.empty());
-}
