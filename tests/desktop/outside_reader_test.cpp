@@ -174,30 +174,28 @@ bool OfProcess(HWND hwnd, DWORD process_id) {
   return owner == process_id;
 }
 
+struct Search {
+  DWORD process_id;
+  std::vector<HWND>* into;
+};
+
+BOOL CALLBACK AddOfProcess(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  if (OfProcess(hwnd, search->process_id)) search->into->push_back(hwnd);
+  return TRUE;
+}
+
+BOOL CALLBACK AddChild(HWND hwnd, LPARAM data) {
+  reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
+  return TRUE;
+}
+
 // The process's windows as a tool finds them.
 Windows FindWindowsOf(DWORD process_id) {
   Windows found;
-  struct Search {
-    DWORD process_id;
-    std::vector<HWND>* into;
-  };
   Search top{process_id, &found.top};
-  EnumWindows(
-      [](HWND hwnd, LPARAM data) {
-        auto* search = reinterpret_cast<Search*>(data);
-        if (OfProcess(hwnd, search->process_id)) search->into->push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&top));
-  for (HWND parent : found.top) {
-    EnumChildWindows(
-        parent,
-        [](HWND hwnd, LPARAM data) {
-          reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found.children));
-  }
+  EnumWindows(&AddOfProcess, reinterpret_cast<LPARAM>(&top));
+  for (HWND parent : found.top) EnumChildWindows(parent, &AddChild, reinterpret_cast<LPARAM>(&found.children));
   for (HWND hwnd = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); hwnd;
        hwnd = FindWindowExW(HWND_MESSAGE, hwnd, nullptr, nullptr)) {
     if (OfProcess(hwnd, process_id)) found.message_only.push_back(hwnd);
