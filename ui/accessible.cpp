@@ -21,6 +21,8 @@ VARIANT Child(long id) {
 
 // The platform's standard object, with the control's own name and, for a
 // list, its rows read from the window each time (the object may outlive it).
+// A list without strings answers LB_GETTEXT with item data, not names, so the
+// names come from the program itself.
 class ControlAccessible final : public IAccessible {
  public:
   ControlAccessible(HWND hwnd, ComPtr<IAccessible> standard, AccessibleAnswer answer)
@@ -49,16 +51,12 @@ class ControlAccessible final : public IAccessible {
     if (IsSelf(child) && !answer_.name.empty()) return Text(answer_.name, name);
     long row = Row(child);
     if (row < 0) return standard_->get_accName(child, name);
-    LRESULT length = SendMessageW(hwnd_, LB_GETTEXTLEN, row, 0);
-    if (length == LB_ERR) return E_INVALIDARG;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    LRESULT copied = SendMessageW(hwnd_, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
-    if (copied == LB_ERR) return E_INVALIDARG;
-    text.resize(static_cast<size_t>(copied));
-    return Text(text, name);
+    std::optional<std::wstring> text = answer_.row_name(hwnd_, row);
+    if (!text) return E_INVALIDARG;
+    return Text(*text, name);
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
-    if (!answer_.list_rows) return standard_->get_accChildCount(count);
+    if (!ListRows()) return standard_->get_accChildCount(count);
     if (!count) return E_POINTER;
     *count = RowCount();
     return S_OK;
@@ -70,7 +68,7 @@ class ControlAccessible final : public IAccessible {
     return S_FALSE;  // a row is a simple element of the list
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    if (!answer_.list_rows || !role || (!IsSelf(child) && Row(child) < 0)) return standard_->get_accRole(child, role);
+    if (!ListRows() || !role || (!IsSelf(child) && Row(child) < 0)) return standard_->get_accRole(child, role);
     *role = Child(IsSelf(child) ? ROLE_SYSTEM_LIST : ROLE_SYSTEM_LISTITEM);
     return S_OK;
   }
@@ -99,13 +97,13 @@ class ControlAccessible final : public IAccessible {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
-    if (!answer_.list_rows || !child || GetFocus() != hwnd_) return standard_->get_accFocus(child);
+    if (!ListRows() || !child || GetFocus() != hwnd_) return standard_->get_accFocus(child);
     LRESULT row = SendMessageW(hwnd_, LB_GETCARETINDEX, 0, 0);
     *child = Child(row >= 0 && row < RowCount() ? static_cast<long>(row) + 1 : CHILDID_SELF);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
-    if (!answer_.list_rows || !children) return standard_->get_accSelection(children);
+    if (!ListRows() || !children) return standard_->get_accSelection(children);
     LRESULT row = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
     if (row == LB_ERR) {
       VariantInit(children);
@@ -115,7 +113,7 @@ class ControlAccessible final : public IAccessible {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* child) override {
-    if (!answer_.list_rows || !child) return standard_->accHitTest(x, y, child);
+    if (!ListRows() || !child) return standard_->accHitTest(x, y, child);
     POINT point{x, y};
     ScreenToClient(hwnd_, &point);
     RECT client{};
@@ -127,7 +125,7 @@ class ControlAccessible final : public IAccessible {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
-    if (!answer_.list_rows || !end) return standard_->accNavigate(direction, start, end);
+    if (!ListRows() || !end) return standard_->accNavigate(direction, start, end);
     long count = RowCount(), row = Row(start), to = -1;
     if (IsSelf(start) && direction == NAVDIR_FIRSTCHILD) to = 0;
     if (IsSelf(start) && direction == NAVDIR_LASTCHILD) to = count - 1;
@@ -184,6 +182,7 @@ class ControlAccessible final : public IAccessible {
  private:
   ~ControlAccessible() = default;
 
+  bool ListRows() const { return answer_.row_name != nullptr; }
   static bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
   static HRESULT Text(const std::wstring& text, BSTR* out) {
     *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -195,7 +194,7 @@ class ControlAccessible final : public IAccessible {
   }
   // The row a child id names, from 0; -1 for the list itself or no row of it.
   long Row(const VARIANT& child) const {
-    if (!answer_.list_rows || child.vt != VT_I4 || child.lVal <= 0 || child.lVal > RowCount()) return -1;
+    if (!ListRows() || child.vt != VT_I4 || child.lVal <= 0 || child.lVal > RowCount()) return -1;
     return child.lVal - 1;
   }
 

@@ -165,17 +165,10 @@ std::wstring FileListBox::FileName() const {
 }
 
 LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-  // A list without data of its own has no text to give: the rows' names come from items_.
+  // LB_GETTEXT and LB_GETTEXTLEN go on to the list itself: without strings it
+  // answers with item data, whose size is all the system passes to another
+  // process's caller. The rows' names reach screen readers through WM_GETOBJECT.
   switch (message) {
-    case LB_GETTEXTLEN:
-      if (wparam >= items_.size()) return LB_ERR;
-      return static_cast<LRESULT>(items_[wparam].name.size());
-    case LB_GETTEXT: {
-      if (wparam >= items_.size() || !lparam) return LB_ERR;
-      const std::wstring& name = items_[wparam].name;
-      std::copy_n(name.c_str(), name.size() + 1, reinterpret_cast<wchar_t*>(lparam));  // with its terminator
-      return static_cast<LRESULT>(name.size());
-    }
     case WM_KEYDOWN:
       // A key that types nothing ends the search by name.
       if (wparam == VK_RETURN || wparam == VK_ESCAPE || (wparam >= VK_PRIOR && wparam <= VK_DOWN)) typed_.clear();
@@ -193,14 +186,23 @@ LRESULT FileListBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_GETOBJECT:
-      // Screen readers name only the rows of an owner-drawn list kept with strings: ours are read as above.
+      // Screen readers name only the rows of an owner-drawn list kept with strings: ours are named from items_.
       if (LRESULT answer = AnswerGetObject(Handle(), wparam, lparam,
-                                           {.list_rows = true, .extra_state = Reading() ? STATE_SYSTEM_BUSY : 0})) {
+                                           {.extra_state = Reading() ? STATE_SYSTEM_BUSY : 0,
+                                            .row_name = &FileListBox::AccessibleRowName})) {
         return answer;
       }
       break;
   }
   return WinControl::HandleMessage(message, wparam, lparam);
+}
+
+std::optional<std::wstring> FileListBox::AccessibleRowName(HWND list, long row) {
+  // The control behind a window is touched on that window's thread only.
+  if (GetWindowThreadProcessId(list, nullptr) != GetCurrentThreadId()) return std::nullopt;
+  const auto* self = dynamic_cast<const FileListBox*>(FromHandle(list));
+  if (!self || row < 0 || static_cast<size_t>(row) >= self->items_.size()) return std::nullopt;
+  return self->items_[static_cast<size_t>(row)].name;
 }
 
 void FileListBox::TypeAhead(wchar_t letter, DWORD time) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ class FileListBox : public WinControl {
   void Deliver(Listing listing);
   // Reading() has just changed.
   void ReadingChanged();
+  // A row's name for screen readers, from the list's window.
+  static std::optional<std::wstring> AccessibleRowName(HWND list, long row);
   // Typing a name's first letters selects it: letters typed within a second
   // of each other make one search, as in the platform's own lists.
   void TypeAhead(wchar_t letter, DWORD time);

@@ -2,6 +2,10 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "screen_pixels.h"
 #include "test_support.h"
 #include "ui/win.h"
@@ -138,9 +142,11 @@ TEST_CASE("the inner windows and their close boxes have names that are read, nev
   }
 }
 
-TEST_CASE("the explorer's rows give their file names through the list box") {
+TEST_CASE("the explorer's rows are named to screen readers; LB_GETTEXT gives item data, as a list without strings does") {
   test::TempDirectory directory(L"tarvello-accessibility");
-  const std::vector<std::wstring> names = {L"a.txt", L"Run.EXE", L"Відкрит.txt", std::wstring(120, L'д') + L".txt"};
+  // In the list's order; the longest name a file may have among them.
+  const std::vector<std::wstring> names = {L"a.txt", std::wstring(251, L'n') + L".txt", L"Run.EXE", L"Відкрит.txt",
+                                           std::wstring(120, L'д') + L".txt"};
   for (const std::wstring& name : names) directory.Add(name, "open\n");
   directory.Enter();
   test::Desktop desktop;
@@ -148,30 +154,51 @@ TEST_CASE("the explorer's rows give their file names through the list box") {
   test::ChooseMenuItem(form, *form.N2);
   test::AwaitFileList(form);
   HWND list = form.FileListBox1->Handle();
-  REQUIRE(SendMessageW(list, LB_GETCOUNT, 0, 0) == 4);
-  for (int index = 0; index < 4; ++index) {
+  const int count = static_cast<int>(names.size());
+  REQUIRE(SendMessageW(list, LB_GETCOUNT, 0, 0) == count);
+
+  // Another process's caller gets a buffer of one item data value from the
+  // system, whatever the name: nothing may be written past it. Rows that do
+  // not exist leave it as it was.
+  constexpr unsigned char kFill = 0xCD;
+  struct Buffer {
+    unsigned char bytes[sizeof(ULONG_PTR) + 64];
+    bool PastDataUntouched() const {
+      return std::all_of(bytes + sizeof(ULONG_PTR), std::end(bytes), [](unsigned char b) { return b == kFill; });
+    }
+    ULONG_PTR Data() const {
+      ULONG_PTR data;
+      std::memcpy(&data, bytes, sizeof data);
+      return data;
+    }
+  };
+  for (int index = 0; index < count; ++index) {
     std::string name = ui::Narrow(names[index]);
     CAPTURE(name);
-    REQUIRE(SendMessageW(list, LB_GETTEXTLEN, index, 0) == static_cast<LRESULT>(names[index].size()));
-    std::wstring text(names[index].size() + 1, L'?');
-    CHECK(SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data())) ==
-          static_cast<LRESULT>(names[index].size()));
-    CHECK(text == names[index] + L'\0');
+    LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+    CHECK((length == LRESULT{sizeof(DWORD)} || length == LRESULT{sizeof(ULONG_PTR)}));
+    Buffer buffer;
+    std::fill(std::begin(buffer.bytes), std::end(buffer.bytes), kFill);
+    CHECK(SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(buffer.bytes)) != LB_ERR);
+    CHECK(buffer.PastDataUntouched());
+    CHECK(buffer.Data() == static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, index, 0)));
   }
-  for (int outside : {-1, 4, 1000}) {
+  for (int outside : {-1, count, 1000}) {
     CAPTURE(outside);
-    wchar_t text[8] = L"";
+    Buffer buffer;
+    std::fill(std::begin(buffer.bytes), std::end(buffer.bytes), kFill);
     CHECK(SendMessageW(list, LB_GETTEXTLEN, outside, 0) == LB_ERR);
-    CHECK(SendMessageW(list, LB_GETTEXT, outside, reinterpret_cast<LPARAM>(text)) == LB_ERR);
+    CHECK(SendMessageW(list, LB_GETTEXT, outside, reinterpret_cast<LPARAM>(buffer.bytes)) == LB_ERR);
+    CHECK(std::all_of(std::begin(buffer.bytes), std::end(buffer.bytes), [](unsigned char b) { return b == kFill; }));
   }
 
   // As assistive technology reads the rows: names, roles, places and the selection.
-  CHECK(AccessibleChildCount(list) == 4);
+  CHECK(AccessibleChildCount(list) == count);
   test::Click(*form.FileListBox1, 60, 2 * 16 + 8);
   REQUIRE(form.FileListBox1->ItemIndex() == 2);
   ComPtr<IAccessible> rows = ClientObject(list);
   CHECK(Long(&IAccessible::get_accRole, *rows.Get(), CHILDID_SELF) == ROLE_SYSTEM_LIST);
-  for (int index = 0; index < 4; ++index) {
+  for (int index = 0; index < count; ++index) {
     std::string name = ui::Narrow(names[index]);
     CAPTURE(name);
     ReadName read = AccessibleName(list, OBJID_CLIENT, index + 1);
@@ -191,7 +218,7 @@ TEST_CASE("the explorer's rows give their file names through the list box") {
     REQUIRE(rows->accHitTest(left + 30, top + 8, &hit) == S_OK);
     CHECK(hit.lVal == index + 1);
   }
-  CHECK(AccessibleName(list, OBJID_CLIENT, 5).name == E_INVALIDARG);
+  CHECK(AccessibleName(list, OBJID_CLIENT, count + 1).name == E_INVALIDARG);
   VARIANT selection;
   REQUIRE(rows->get_accSelection(&selection) == S_OK);
   CHECK(selection.lVal == 3);
