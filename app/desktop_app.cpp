@@ -13,7 +13,7 @@ std::unique_ptr<TForm1> StartDesktop() {
   try {
     // The first screen's pictures decode on a worker from the start, while
     // the display is opened and the window is built.
-    desktop::PrefetchPictures(desktop::DesktopWindow());
+    ui::ResourceImages::Start();
     application.Initialize();
     application.SetTitle(kApplicationTitle);
     auto form = std::make_unique<TForm1>();
@@ -34,11 +34,7 @@ void StopDesktop() {
 }
 
 void ShowDesktopWhenReady(TForm1& form, std::function<void()> shown) {
-  std::vector<std::wstring> names;
-  for (const desktop::FirstPicture& picture : desktop::FirstScreenPictures(desktop::DesktopWindow())) {
-    names.push_back(picture.name);
-  }
-  form.ShowFormWhenReady(std::move(names), kLongestHiddenMs, std::move(shown));
+  form.ShowFormWhenReady(kLongestHiddenMs, std::move(shown));
 }
 
 int EndProgram(int exit_code) {

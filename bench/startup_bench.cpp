@@ -106,13 +106,13 @@ int RepaintsFromCommandLine() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   double entry_ms = bench::MsSinceCreation();
 
-  // app::RunDesktop's start: StartDesktop, then ShowDesktopWhenReady. The prefetch and
+  // app::RunDesktop's start: StartDesktop, then ShowDesktopWhenReady. The pictures' start and
   // Initialize run on their own first only to time them apart; StartDesktop's
   // own calls then find both done and do nothing more, so the work done and
   // its order are the same as in the program.
   ui::Application& application = ui::Application::Get();
   try {
-    desktop::PrefetchPictures(desktop::DesktopWindow());
+    ui::ResourceImages::Start();
     application.Initialize();
   } catch (...) {
     application.HandleException();
@@ -205,7 +205,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // warm by now, so this is a lower bound of what the start-up worker spends on it.
   ui::Application::Get().RequireOle();
   double decode_start = bench::NowMs();
-  std::shared_ptr<const ui::Image> wallpaper = ui::Image::FromResource(L"WALLPAPER", *ui::NewImagingFactory().Get());
+  std::shared_ptr<const ui::Image> wallpaper = ui::Image::FromResource(L"WALLPAPER", ui::ImagingFactory());
   double scale_start = bench::NowMs();
   ui::OwnedBitmap scaled = wallpaper->Render(form->Image3->Width(), form->Image3->Height());
   double scale_end = bench::NowMs();

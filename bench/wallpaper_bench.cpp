@@ -20,7 +20,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!form) return 1;
   ui::Application::Get().RequireOle();
   std::wstring path = bench::TestJpegPath();
-  if (!bench::MakeTestJpeg(*ui::NewImagingFactory().Get(), path, 4000, 3000)) return 2;
+  if (!bench::MakeTestJpeg(ui::ImagingFactory(), path, 4000, 3000)) return 2;
   form->ShowForm();
   ui::Application::Get().ProcessMessages();
   int width = form->Image3->Width(), height = form->Image3->Height();
@@ -28,7 +28,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   // The built-in wallpaper, rendered at the desktop's size as its first paint does.
   double start = bench::NowMs();
-  ui::OwnedBitmap built_in = ui::Image::FromResource(L"WALLPAPER", *ui::NewImagingFactory().Get())->Render(width, height);
+  ui::OwnedBitmap built_in = ui::Image::FromResource(L"WALLPAPER", ui::ImagingFactory())->Render(width, height);
   double built_in_ms = bench::NowMs() - start;
   built_in.Reset();
 

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "ui/dpi.h"
-#include "ui/resource_images.h"
-
 namespace desktop {
 namespace {
 
@@ -192,39 +189,5 @@ class Builder {
 }  // namespace
 
 void BuildForm(TForm1& form, std::span<const Row> rows) { Builder::Build(form, rows); }
-
-std::vector<FirstPicture> FirstScreenPictures(std::span<const Row> rows) {
-  std::vector<FirstPicture> pictures;
-  // The wallpaper first: it takes longest. A picture on a panel hidden at first is seen later.
-  for (const Row& row : rows) {
-    auto* picture = std::get_if<Element<ui::Picture>>(&row);
-    if (picture && picture->args.picture && picture->args.visible && !HiddenHolder(rows, row)) {
-      pictures.push_back({picture->args.picture, SIZE{}});
-    }
-  }
-  // The menu bar's own items; what hangs below them is seen only once a menu is opened.
-  for (const FirstPicture& picture : MenuPictures(rows, true)) pictures.push_back(picture);
-  return pictures;
-}
-
-std::vector<FirstPicture> MenuPictures(std::span<const Row> rows, bool on_bar) {
-  std::vector<FirstPicture> pictures;
-  int dpi = ui::SystemDpi();
-  for (const Row& row : rows) {
-    auto* item = std::get_if<Element<ui::MenuItem>>(&row);
-    if (!item || !item->args.picture) continue;
-    if (std::holds_alternative<ui::MainMenu* TForm1::*>(item->parent.parent) != on_bar) continue;
-    ui::SizedPicture sized = ui::NearestPicture(item->args.picture, dpi);
-    pictures.push_back({sized.name, SIZE{sized.size, sized.size}});
-  }
-  return pictures;
-}
-
-// Decoding only: each element asks for its own rendering when it is made, and
-// takes it. The first screen's pictures come first; the menus' below the bar after them.
-void PrefetchPictures(std::span<const Row> rows) {
-  for (const FirstPicture& picture : FirstScreenPictures(rows)) ui::ResourceImages::Request(picture.name);
-  for (const FirstPicture& picture : MenuPictures(rows, false)) ui::ResourceImages::Request(picture.name);
-}
 
 }  // namespace desktop

@@ -108,17 +108,4 @@ std::span<const Row> DesktopWindow();
 // those fields are null.
 void BuildForm(TForm1& form, std::span<const Row> rows);
 
-// The built-in pictures the window shows as soon as it appears (on shown
-// panels, and the menu bar's), by resource name, with the size they are
-// rendered at where that is known beforehand (empty otherwise).
-struct FirstPicture {
-  std::wstring name;
-  SIZE size{};
-};
-std::vector<FirstPicture> FirstScreenPictures(std::span<const Row> rows);
-// The menu items' pictures: those on the menu bar itself, or those below it.
-std::vector<FirstPicture> MenuPictures(std::span<const Row> rows, bool on_bar);
-// Starts decoding them, so that they are decoded while the window is built.
-void PrefetchPictures(std::span<const Row> rows);
-
 }  // namespace desktop

@@ -149,13 +149,13 @@ void Form::ShowForm() {
   send_whole();
 }
 
-void Form::ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown) {
+void Form::ShowFormWhenReady(unsigned timeout_ms, std::function<void()> shown) {
   // Drawn meanwhile with what it has, off screen (layered, not yet opaque): the
   // first drawing's costs (fonts, themes, the window's memory) are paid while
   // the pictures come, and ShowForm draws only them.
   SetVisible(true);
   RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  show_when_ready_.Start(std::move(pictures), timeout_ms, [this, shown = std::move(shown)] {
+  show_when_ready_.Start(timeout_ms, [this, shown = std::move(shown)] {
     ShowForm();
     if (shown) shown();
   });

@@ -34,9 +34,9 @@ class Form : public WinControl, public TopLevel {
   void Create(const CreateArgs& args);
   void SetMainMenu(MainMenu* menu);
   void ShowForm();
-  // Shows the form once the built-in pictures named are ready, or after
+  // Shows the form once the built-in pictures are decoded, or after
   // timeout_ms at most; then runs shown. The form's end cancels it.
-  void ShowFormWhenReady(std::vector<std::wstring> pictures, unsigned timeout_ms, std::function<void()> shown = {});
+  void ShowFormWhenReady(unsigned timeout_ms, std::function<void()> shown = {});
   // Closes the window; closing the main form ends the application's loop.
   void Close() override;
 

@@ -119,4 +119,21 @@ class TextScope {
   int mode_;
 };
 
+// COM on the calling thread (a worker's) for as long as it lives: each thread
+// that uses COM starts it for itself, and ends it only if it started.
+class ComApartment {
+ public:
+  explicit ComApartment(DWORD model = COINIT_MULTITHREADED) : result_(CoInitializeEx(nullptr, model)) {}
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+  // A failure when COM could not be started on this thread.
+  HRESULT Result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 
 #include "ui/error.h"
 #include "ui/picture_header.h"
@@ -28,11 +29,15 @@ __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x1
 
 namespace ui {
 
-ComPtr<IWICImagingFactory> NewImagingFactory() {
-  ComPtr<IWICImagingFactory> factory;
-  ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
-                L"Cannot start the imaging component");
-  return factory;
+IWICImagingFactory& ImagingFactory() {
+  static std::mutex making;
+  static ComPtr<IWICImagingFactory> factory;
+  std::lock_guard<std::mutex> lock(making);
+  if (!factory) {
+    ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
+                  L"Cannot start the imaging component");
+  }
+  return *factory.Get();
 }
 
 namespace {
@@ -315,9 +320,12 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
 namespace {
 
 // What pictures are drawn from, made once: making one for every picture costs
-// more than blitting a small one. Only the thread that paints uses it.
+// more than blitting a small one. A DC is not shared between threads, so only
+// the thread that made it (the painting one) may draw from it.
 HDC PictureSourceDc() {
+  static const DWORD painter = GetCurrentThreadId();
   static OwnedDc source;
+  if (GetCurrentThreadId() != painter) throw Error(L"A picture was drawn outside the thread that paints the windows");
   if (!source) source.Reset(CreateCompatibleDC(nullptr));
   return source.Get();
 }

@@ -17,12 +17,15 @@ struct IWICImagingFactory;
 
 namespace ui {
 
-// A new imaging factory for the calling thread, which must have started COM.
-ComPtr<IWICImagingFactory> NewImagingFactory();
+// The program's one imaging factory, made by the first thread that asks (it
+// must have started COM) and kept for the process: the factory is free-threaded,
+// so every thread, in any apartment, uses it as it is. Throws if it cannot be made.
+IWICImagingFactory& ImagingFactory();
 
 // The one way pictures are drawn: a 32-bit bitmap of the size given, scaled to
 // the target, blended when it has (premultiplied) transparency, else copied.
-// Called while painting, on the thread that owns the windows.
+// Only on the thread that paints the windows (the first to draw): anywhere
+// else it throws, as its source device context is that thread's alone.
 void DrawBitmap(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size, bool transparent = true);
 
 class Image {

@@ -67,8 +67,7 @@ HMENU MenuItem::Submenu() {
   return submenu_;
 }
 
-// The menu is drawn in the form's frame: the form is repainted, frame and all, when the picture comes.
-HBITMAP MenuItem::Bitmap() const { return bitmap_.Get(form_ ? form_->WindowHandle() : nullptr); }
+HBITMAP MenuItem::Bitmap() const { return bitmap_.Get(); }
 
 void MenuItem::MeasurePicture(MEASUREITEMSTRUCT& measure) const {
   measure.itemWidth = static_cast<UINT>(PictureSize());

@@ -17,28 +17,14 @@ Picture::~Picture() {
 void Picture::Create(WinControl& parent, const CreateArgs& args) {
   fit_ = args.fit;
   Attach(parent, args.place, args.align, args.visible, FontSpec{});
-  if (args.picture) {
-    resource_ = args.picture;
-    resource_size_ = fit_ == Fit::Stretch ? SIZE{Width(), Height()} : SIZE{};
-    ResourceImages::Request(resource_, resource_size_);
-  }
+  if (args.picture) resource_ = args.picture;
+  TakeBuiltIn();  // or asks for it
   Invalidate();
 }
 
 void Picture::TakeBuiltIn() const {
-  if (resource_.empty() || built_in_) return;
-  // The parent draws the element: it is the window to repaint when the picture comes.
-  HWND repaint = Parent() ? Parent()->Handle() : nullptr;
-  ResourceImages::Found found = ResourceImages::Take(resource_, resource_size_, repaint);
-  if (!found.image) return;
-  built_in_ = std::move(found.image);
-  if (replaced_) return;
-  image_ = built_in_;
-  if (found.rendered) {
-    // Made for the size first asked; Paint renders anew if the element has been resized since.
-    rendered_ = std::move(found.rendered);
-    rendered_size_ = resource_size_;
-  }
+  if (resource_.empty() || image_ || replaced_) return;
+  image_ = ResourceImages::Take(resource_).image;
 }
 
 void Picture::ShowImage(std::shared_ptr<const Image> image) {
@@ -49,7 +35,7 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
     size = SIZE{target.right - target.left, target.bottom - target.top};
     rendered = std::make_shared<const OwnedBitmap>(image->Render(size.cx, size.cy));  // throws before anything changes
   }
-  replaced_ = true;
+  replaced_ = true;  // the built-in picture is let go: it is asked again if ever needed
   image_ = std::move(image);
   rendered_ = std::move(rendered);
   rendered_size_ = size;
@@ -72,15 +58,13 @@ void Picture::LoadFile(const std::wstring& path, SIZE keep) {
 
 Picture::Decoded Picture::Decode(const File& file, const std::function<bool()>& cancelled) {
   Decoded decoded;
-  // COM and a factory of its own: nothing made on the UI thread is used here.
-  HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  ComApartment com;
   try {
-    ThrowIfFailed(com, L"Cannot start COM for decoding pictures");
-    decoded.image = Image::FromFile(file.path, file.keep, *NewImagingFactory().Get(), cancelled);
+    ThrowIfFailed(com.Result(), L"Cannot start COM for decoding pictures");
+    decoded.image = Image::FromFile(file.path, file.keep, ImagingFactory(), cancelled);
   } catch (...) {
     decoded.error = CurrentExceptionText();
   }
-  if (SUCCEEDED(com)) CoUninitialize();
   return decoded;
 }
 
@@ -136,11 +120,14 @@ void Picture::Paint(HDC dc) {
       rendered_ = std::make_shared<const OwnedBitmap>(image_->Render(size.cx, size.cy));
       rendered_size_ = size;
     } catch (...) {
-      // Never a blank surface: the last rendering stretched, or else the built-in picture.
+      // Never a blank surface: the last rendering stretched, or else the
+      // built-in picture (repainted when it comes, if it must be decoded again).
       if (!rendered_) {
-        if (!built_in_ || image_ == built_in_) return;
-        image_ = built_in_;
-        return Paint(dc);
+        if (resource_.empty() || !replaced_) return;
+        replaced_ = false;
+        image_.reset();
+        if (Current()) Paint(dc);
+        return;
       }
     }
   }

@@ -66,7 +66,7 @@ class Picture : public GraphicControl {
   // On the worker: the file's picture, or the text of what went wrong.
   static Decoded Decode(const File& file, const std::function<bool()>& cancelled);
   RECT DrawnRectFor(const Image* image) const;
-  // Takes the built-in picture once it has been decoded, unless another has been set meanwhile.
+  // Takes the built-in picture once it has been decoded, unless another has been set.
   void TakeBuiltIn() const;
   const std::shared_ptr<const Image>& Current() const {
     TakeBuiltIn();
@@ -81,10 +81,7 @@ class Picture : public GraphicControl {
   mutable SIZE rendered_size_{};
   // The picture from the program's resources it starts with: what it falls back to.
   std::wstring resource_;
-  // The size its rendering is asked for at: known beforehand only when stretched (empty: none).
-  SIZE resource_size_{};
-  mutable std::shared_ptr<const Image> built_in_;
-  bool replaced_ = false;  // another picture was set before the built-in one arrived
+  bool replaced_ = false;  // another picture was set: the built-in one is not taken
   // Last, so that its worker is stopped before anything it reports to goes away.
   LatestRequest<File, Decoded> loader_{&Picture::Decode};
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ui/handles.h"
+
 namespace ui {
 
 int ShellIconFetcher::Items::NextIndex() {
@@ -75,7 +77,7 @@ size_t ShellIconFetcher::Remaining() const {
 void ShellIconFetcher::Fetch(WorkerMailbox<Items>::Worker& worker) {
   // A single-threaded apartment, as the shell expects of its callers: nothing
   // calls into this one, so it needs no message loop.
-  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   Items& state = worker.state();
   while (worker.WaitForWork([](const Items& items) { return items.HasWork(); })) {
     int index = state.NextIndex();
@@ -93,7 +95,6 @@ void ShellIconFetcher::Fetch(WorkerMailbox<Items>::Worker& worker) {
     state.found.push_back(Found{generation, index, info.iIcon});
     worker.Ready();
   }
-  if (SUCCEEDED(com)) CoUninitialize();
 }
 
 }  // namespace ui

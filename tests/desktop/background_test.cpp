@@ -24,8 +24,7 @@ using ui::ComPtr;
 // scaling it shows.
 void WritePicture(const std::wstring& path, const GUID& container, UINT width, UINT height) {
   ui::Application::Get().RequireOle();  // COM on this thread
-  ComPtr<IWICImagingFactory> owned = ui::NewImagingFactory();
-  IWICImagingFactory& factory = *owned.Get();
+  IWICImagingFactory& factory = ui::ImagingFactory();
   ComPtr<IWICStream> stream;
   REQUIRE(SUCCEEDED(factory.CreateStream(&stream)));
   REQUIRE(SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)));
@@ -335,7 +334,7 @@ TEST_CASE("a header declaring too large a size is refused at once, before any de
     std::wstring message;
     ui::Application::Get().RequireOle();
     try {
-      ui::Image::FromFile(fixtures.Path(file), ui::Image::kOwnSize, *ui::NewImagingFactory().Get());
+      ui::Image::FromFile(fixtures.Path(file), ui::Image::kOwnSize, ui::ImagingFactory());
     } catch (const ui::Error& error) {
       message = error.Message();
     }
@@ -480,6 +479,38 @@ TEST_CASE("a wallpaper that cannot be rendered at a new size keeps its last rend
     if (pixel != RGB(255, 255, 255)) ++coloured;
   }
   CHECK(coloured > 0);
+}
+
+TEST_CASE("a replaced wallpaper gives its memory back: after 20 changes the working set is within 2 MB of the second's") {
+  test::TempDirectory directory(L"tarvello-wallpapers");
+  // Two pictures larger than the screen, so each change decodes and renders megabytes anew.
+  const std::wstring pictures[] = {directory.Path() + L"\\wide.jpg", directory.Path() + L"\\tall.jpg"};
+  WritePicture(pictures[0], GUID_ContainerFormatJpeg, 2400, 1600);
+  WritePicture(pictures[1], GUID_ContainerFormatJpeg, 1600, 2400);
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  std::weak_ptr<const ui::Image> built_in = form.Image3->SharedImage();
+  REQUIRE_FALSE(built_in.expired());
+  auto working_set = [] {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    REQUIRE(GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters));
+    return static_cast<long long>(counters.WorkingSetSize);
+  };
+  long long after_second = 0;
+  for (int change = 1; change <= 20; ++change) {
+    CAPTURE(change);
+    REQUIRE(PickBackground(form, pictures[change % 2]).empty());
+    test::Click(*form.Button1);  // "Прийняти"
+    REQUIRE(form.Image3->GetImage() == form.Image6->GetImage());
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // rendered at the screen's size
+    if (change == 1) CHECK(built_in.expired());  // the built-in one's pixels too
+    if (change == 2) after_second = working_set();
+  }
+  const long long grown = working_set() - after_second;
+  MESSAGE("working set after the 2nd change " << after_second / 1024 << " KB, grown by " << grown / 1024
+                                              << " KB after the 20th");
+  CHECK(grown < 2 * 1024 * 1024);
 }
 
 }  // TEST_SUITE

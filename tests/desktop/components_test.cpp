@@ -1,10 +1,14 @@
 #include <doctest/doctest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "app/desktop_app.h"
 #include "test_support.h"
@@ -141,95 +145,92 @@ void DiscardArrivals() {
   }
 }
 
-// Waits for a picture to be decoded (and rendered, given a size) without handling any message.
-bool DecodedUnannounced(const wchar_t* name, SIZE size = SIZE{}) {
+// Waits for a picture to be decoded without handling any message; the picture is let go again.
+bool DecodedUnannounced(const wchar_t* name) {
   for (int tries = 0; tries < 20000; ++tries) {
-    ui::ResourceImages::Found found = ui::ResourceImages::Take(name, size);
-    if (found.image && (size.cx == 0 || found.rendered)) return true;
+    if (ui::ResourceImages::Take(name).image) return true;
     Sleep(1);
   }
   return false;
 }
 
-TEST_CASE("built-in pictures come from the worker: early askers get none and are repainted, renderings are made once and shared") {
-  test::Desktop desktop;
-  PaintCounter asker(desktop->Handle()), bystander(desktop->Handle());
-
-  // Never asked for at this scale: the first look asks for it and gets nothing yet.
-  ui::ResourceImages::Found early = ui::ResourceImages::Take(L"GLYPH_FILE_32", SIZE{32, 32}, asker.hwnd);
-  CHECK_FALSE(early.image);
-  CHECK_FALSE(early.rendered);
-  test::AwaitPictures();
-  CHECK(asker.Repainted());
-  CHECK_FALSE(bystander.Repainted());  // only the windows that asked
-  ui::ResourceImages::Found late = ui::ResourceImages::Take(L"GLYPH_FILE_32", SIZE{32, 32});
-  REQUIRE(late.image);
-  CHECK(late.image->Width() == 32);
-
-  // Asked for with a size: the worker renders it once, for everyone who draws it at that size.
-  ui::ResourceImages::Request(L"ICON_ALL_32", SIZE{32, 32});
-  int ready = 0;
-  ui::ResourceImages::Waiter waiter;
-  waiter.Start({L"ICON_ALL_32"}, 10000, [&] { ++ready; });
-  REQUIRE(test::PumpUntil([&] { return ready > 0; }));
-  test::AwaitPictures();
-  test::Settle();
-  CHECK(ready == 1);
-  CHECK_FALSE(waiter.Waiting());
-  ui::ResourceImages::Found icon = ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32});
-  REQUIRE(icon.rendered);
-  BITMAP bitmap{};
-  REQUIRE(GetObjectW(icon.rendered->Get(), sizeof bitmap, &bitmap));
-  CHECK(bitmap.bmWidth == 32);
-  CHECK(bitmap.bmHeight == 32);
-  CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered == icon.rendered);  // the same one, shared
-  const ui::OwnedBitmap* made = icon.rendered.get();
-  icon.rendered.reset();
-  CHECK(ui::ResourceImages::Take(L"ICON_ALL_32", SIZE{32, 32}).rendered.get() == made);  // held by no one, still kept
-
-  // Ready already: at once.
-  waiter.Start({L"ICON_ALL_32"}, 10000, [&] { ++ready; });
-  CHECK(ready == 2);
+// Asks for a built-in picture no element holds at this scale, so the worker
+// decodes it now: taken once (the batch's copy) and let go, it is decoded anew.
+void AskAnew(const wchar_t* name) {
+  int tries = 0;
+  while (ui::ResourceImages::Take(name).image) REQUIRE(++tries < 100);
 }
 
-TEST_CASE("a lost arrival message holds nothing back: the next picture repaints every early asker, and the pictures go idle") {
-  test::Desktop desktop;
-  PaintCounter first(desktop->Handle()), second(desktop->Handle());
+// A rendering's pixels, to compare two renderings.
+std::vector<uint32_t> Pixels(const ui::OwnedBitmap& bitmap) {
+  DIBSECTION dib{};
+  REQUIRE(GetObjectW(bitmap.Get(), sizeof dib, &dib) == sizeof dib);
+  const auto* bits = static_cast<const uint32_t*>(dib.dsBm.bmBits);
+  return std::vector<uint32_t>(bits, bits + size_t(dib.dsBm.bmWidth) * size_t(std::abs(dib.dsBm.bmHeight)));
+}
 
-  REQUIRE_FALSE(ui::ResourceImages::Take(L"ICON_CONSOLE_32", SIZE{}, first.hwnd).image);
+TEST_CASE("a built-in picture comes from the worker: an early asker gets none, and the windows are repainted when it comes") {
+  test::Desktop desktop;
+  PaintCounter asker(desktop->Handle());
+  AskAnew(L"GLYPH_FILE_32");
+  CHECK_FALSE(ui::ResourceImages::Idle());
+  test::AwaitPictures();
+  CHECK(asker.Repainted());
+  ui::ResourceImages::Found late = ui::ResourceImages::Take(L"GLYPH_FILE_32");
+  REQUIRE(late.image);
+  CHECK(late.image->Width() == 32);
+  CHECK_FALSE(late.failed);
+}
+
+TEST_CASE("a built-in picture is shared while held, given back once let go, and the same again when asked anew") {
+  test::Desktop desktop;
+  AskAnew(L"ICON_ALL_32");
+  test::AwaitPictures();
+  ui::ResourceImages::Found held = ui::ResourceImages::Take(L"ICON_ALL_32");
+  REQUIRE(held.image);
+  CHECK(ui::ResourceImages::Take(L"ICON_ALL_32").image == held.image);  // shared, not decoded again
+  CHECK(ui::ResourceImages::Idle());
+  const std::vector<uint32_t> first = Pixels(held.image->Render(32, 32));
+  CHECK(std::count_if(first.begin(), first.end(), [](uint32_t pixel) { return pixel >> 24; }) > 0);  // not blank
+
+  std::weak_ptr<const ui::Image> given_back = held.image;
+  held.image.reset();
+  CHECK(given_back.expired());  // the service keeps none of its own
+  REQUIRE_FALSE(ui::ResourceImages::Take(L"ICON_ALL_32").image);  // decoded anew
+  test::AwaitPictures();
+  ui::ResourceImages::Found again = ui::ResourceImages::Take(L"ICON_ALL_32");
+  REQUIRE(again.image);
+  CHECK(again.image->Width() == 32);
+  CHECK(Pixels(again.image->Render(32, 32)) == first);
+}
+
+TEST_CASE("a lost arrival message holds nothing back: the next picture repaints the windows, and the pictures go idle") {
+  test::Desktop desktop;
+  PaintCounter asker(desktop->Handle());
+  AskAnew(L"ICON_CONSOLE_32");
   REQUIRE(DecodedUnannounced(L"ICON_CONSOLE_32"));
   DiscardArrivals();
-  CHECK_FALSE(first.Repainted());
+  CHECK_FALSE(asker.Repainted());
   DiscardArrivals();
-  CHECK_FALSE(ui::ResourceImages::Idle());  // an asker is still to be told
+  CHECK_FALSE(ui::ResourceImages::Idle());  // the windows are still to be told
 
-  REQUIRE_FALSE(ui::ResourceImages::Take(L"ICON_POWER_32", SIZE{}, second.hwnd).image);
+  AskAnew(L"ICON_POWER_32");
   test::AwaitPictures();
-  CHECK(first.Repainted());
-  CHECK(second.Repainted());
+  CHECK(asker.Repainted());
   CHECK(ui::ResourceImages::Idle());
 }
 
-// A rendering the worker is slow to make, at a size no test asked before: its
-// picture is not ready until it is made.
-SIZE SlowRenderingSize() {
-  static LONG next = 3000;
-  ++next;
-  return SIZE{next, next};
-}
-
-TEST_CASE("a waiter whose pictures are ready before any wake-up goes on only once the windows that asked are to be repainted") {
+TEST_CASE("a waiter whose pictures are decoded before any wake-up goes on only once the windows are to be repainted") {
   // So that what the waiter shows next (the desktop going on screen) is drawn with them, not after.
   test::Desktop desktop;
   PaintCounter asker(desktop->Handle());
-  const SIZE size = SlowRenderingSize();
-  REQUIRE_FALSE(ui::ResourceImages::Take(L"ICON_MENU_32", size, asker.hwnd).rendered);
-  REQUIRE(DecodedUnannounced(L"ICON_MENU_32", size));
+  AskAnew(L"ICON_MENU_32");
+  REQUIRE(DecodedUnannounced(L"ICON_MENU_32"));
   DiscardArrivals();  // no wake-up tells anyone
   REQUIRE_FALSE(GetUpdateRect(asker.hwnd, nullptr, FALSE));
   bool asker_invalid = false;
   ui::ResourceImages::Waiter waiter;
-  waiter.Start({L"ICON_MENU_32"}, 10000, [&] { asker_invalid = GetUpdateRect(asker.hwnd, nullptr, FALSE) != FALSE; });
+  waiter.Start(10000, [&] { asker_invalid = GetUpdateRect(asker.hwnd, nullptr, FALSE) != FALSE; });
   CHECK_FALSE(waiter.Waiting());  // ready: it went on at once
   CHECK(asker_invalid);
   test::AwaitPictures();
@@ -238,18 +239,20 @@ TEST_CASE("a waiter whose pictures are ready before any wake-up goes on only onc
 
 TEST_CASE("a waiter goes on at its time when no wake-up comes, and one whose owner has died never runs") {
   test::Desktop desktop;
+  TForm1& form = *desktop;
+  form.Image3->ShowImage(nullptr);  // the wallpaper, the slowest to decode, let go
   bool dead_ran = false;
   bool timed_ran = false;
   ui::ResourceImages::Waiter timed;
-  // Both must start while a rendering is still being made; on a busy machine
-  // the worker can finish one first, and then another is asked for.
+  // Both must start while the wallpaper is still being decoded; on a busy
+  // machine the worker can finish first, and then it is asked for again.
   bool both_waited = false;
   for (int attempt = 0; attempt < 10 && !both_waited; ++attempt) {
-    ui::ResourceImages::Request(L"GLYPH_PROGRAM_16", SlowRenderingSize());
+    ui::ResourceImages::Take(L"WALLPAPER");  // asks, or gets it and lets it go
     dead_ran = timed_ran = false;
-    timed.Start({L"GLYPH_PROGRAM_16"}, 20, [&] { timed_ran = true; });
+    timed.Start(20, [&] { timed_ran = true; });
     ui::ResourceImages::Waiter dying;  // its owner dies before the pictures are ready
-    dying.Start({L"GLYPH_PROGRAM_16"}, 1, [&] { dead_ran = true; });
+    dying.Start(1, [&] { dead_ran = true; });
     both_waited = timed.Waiting() && dying.Waiting();
   }
   REQUIRE(both_waited);
@@ -263,21 +266,16 @@ TEST_CASE("a waiter goes on at its time when no wake-up comes, and one whose own
   test::AwaitPictures();
 }
 
-TEST_CASE("an element that dies while its rendering is queued holds nothing back: its waiters go on at once, the pictures go idle") {
+TEST_CASE("an element that dies while its picture decodes holds nothing back: its waiters go on, the pictures go idle") {
   test::Desktop desktop;
   TForm1& form = *desktop;
-  // Decoded already, so that the element's rendering is the worker's only job.
-  ui::ResourceImages::Request(L"GLYPH_PROGRAM_16");
-  test::AwaitPictures();
-  static int size = 100;
-  ++size;
+  form.Image3->ShowImage(nullptr);  // the wallpaper let go, so that it is decoded anew
   auto element = std::make_unique<ui::Picture>(L"Dying");
-  element->Create(*form.Panel1, {.place = {10, 10, size, size}, .picture = L"GLYPH_PROGRAM_16",
-                                 .fit = ui::Picture::Fit::Stretch});
+  element->Create(*form.Panel1, {.place = {10, 10, 100, 100}, .picture = L"WALLPAPER", .fit = ui::Picture::Fit::Stretch});
   bool ready = false;
   ui::ResourceImages::Waiter waiter;
-  waiter.Start({L"GLYPH_PROGRAM_16"}, 60000, [&] { ready = true; });
-  element.reset();  // most likely before the worker has taken its job
+  waiter.Start(60000, [&] { ready = true; });
+  element.reset();  // most likely before the worker is done
   // Long before the waiter's own time is up: the readiness was announced.
   CHECK(test::PumpUntil([&] { return ready; }, 20000));
   test::AwaitPictures();
@@ -287,7 +285,7 @@ TEST_CASE("an element that dies while its rendering is queued holds nothing back
 TEST_CASE("a built-in picture that cannot be decoded is reported once, after the paint that asked, never thrown into it") {
   test::Desktop desktop;
   test::DialogWatcher watcher(desktop->Handle());
-  ui::ResourceImages::Request(L"NO_SUCH_PICTURE");
+  CHECK_FALSE(ui::ResourceImages::Take(L"NO_SUCH_PICTURE").image);
   test::AwaitPictures();
   ui::ResourceImages::Found missing;
   CHECK_NOTHROW(missing = ui::ResourceImages::Take(L"NO_SUCH_PICTURE"));
@@ -304,6 +302,26 @@ TEST_CASE("a built-in picture that cannot be decoded is reported once, after the
   CHECK(ui::ResourceImages::Take(L"NO_SUCH_PICTURE").failed);
   test::Settle();
   CHECK(watcher.Seen().size() == 1);  // no second error box
+}
+
+TEST_CASE("pictures are drawn only on the thread that paints the windows: anywhere else drawing fails loudly") {
+  test::Desktop desktop;  // drawn already, on this thread
+  ui::WindowDc screen;
+  ui::OwnedDc memory(CreateCompatibleDC(screen.Get()));
+  ui::OwnedBitmap target(CreateCompatibleBitmap(screen.Get(), 4, 4)), source(CreateCompatibleBitmap(screen.Get(), 4, 4));
+  ui::SelectObjectScope select(memory.Get(), target.Get());
+  auto draw = [&] { ui::DrawBitmap(memory.Get(), RECT{0, 0, 4, 4}, source.Get(), SIZE{4, 4}, false); };
+  CHECK_NOTHROW(draw());
+  std::wstring refused;
+  std::thread other([&] {
+    try {
+      draw();
+    } catch (...) {
+      refused = ui::CurrentExceptionText();
+    }
+  });
+  other.join();
+  CHECK(refused.find(L"thread") != std::wstring::npos);
 }
 
 TEST_CASE("a failure escaping a handler shows the default error box, and the desktop goes on") {
