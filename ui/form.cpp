@@ -6,6 +6,7 @@
 #include "ui/dpi.h"
 #include "ui/error.h"
 #include "ui/menu.h"
+#include "ui/wine_workarounds.h"
 
 namespace ui {
 namespace {
@@ -83,9 +84,12 @@ void Form::Create(const CreateArgs& args) {
   SetVisible(false);
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
   // No system menu and no minimize box: the desktop is neither moved, sized
-  // nor collapsed. Layered until ShowForm has drawn it whole: the system puts a
-  // layered window on screen only once its attributes are set.
+  // nor collapsed. Layered at alpha 0 until ShowForm has drawn it whole: the
+  // system keeps what such a window draws and shows none of it. (Should that
+  // fail, a layered window without attributes stays off screen too; and Wine
+  // needs them left unset until then: see ui/wine_workarounds.h.)
   CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN, WS_EX_LAYERED, Application::Get().Handle(), bounds);
+  if (!wine::Detected()) SetLayeredWindowAttributes(Handle(), 0, 0, LWA_ALPHA);
   Mark(Handle());
   // A monitor of its own scale: the window knows it only once it exists.
   if (int dpi = WindowDpi(Handle()); dpi != dpi_) ApplyDpi(dpi);
@@ -130,27 +134,21 @@ void Form::ShowForm() {
   SetVisible(true);
   SetForegroundWindow(Handle());
   SetActiveWindow(Handle());
-  // Put on screen opaque once drawn whole, so the first frame seen is the
-  // whole window. The system sends what is drawn when it likes, even halfway
-  // through a paint, and drops what it sent while the window was off screen:
-  // so the window is copied onto itself just before and just after it goes
-  // there, which sends all of it at once, and nothing is left to draw once
-  // it is there (the menu bar's redraw asked on the way is called off).
-  auto send_whole = [this] {
-    WindowDc whole(Handle(), DCX_WINDOW | DCX_CACHE);
-    RECT window{};
-    GetWindowRect(Handle(), &window);
-    BitBlt(whole.Get(), 0, 0, window.right - window.left, window.bottom - window.top, whole.Get(), 0, 0, SRCCOPY);
-  };
+  // Shown before: an ordinary window now, which the system draws as it goes on screen.
+  if (!(GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_LAYERED)) return;
+  // Drawn whole where no one sees it, before it is made opaque, so the first
+  // frame seen is the whole window.
   RedrawWindow(Handle(), nullptr, nullptr, (drawn ? 0 : RDW_INVALIDATE | RDW_FRAME) | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  send_whole();
+  if (wine::Detected()) return wine::ShowDrawnLayeredWindow(Handle());
   SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
-  RedrawWindow(Handle(), nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
-  send_whole();
+  // Not layered for the rest of its life, so the system lets go of its copy
+  // of the window; then the window must be drawn again, children and all.
+  SetWindowLongPtrW(Handle(), GWL_EXSTYLE, GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & ~WS_EX_LAYERED);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void Form::ShowFormWhenReady(unsigned timeout_ms, std::function<void()> shown) {
-  // Drawn meanwhile with what it has, off screen (layered, not yet opaque): the
+  // Drawn meanwhile with what it has, off screen (layered, not yet shown): the
   // first drawing's costs (fonts, themes, the window's memory) are paid while
   // the pictures come, and ShowForm draws only them.
   SetVisible(true);

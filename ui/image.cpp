@@ -10,6 +10,7 @@
 #include "ui/error.h"
 #include "ui/picture_header.h"
 #include "ui/pixel_scale.h"
+#include "ui/wine_workarounds.h"
 
 #ifndef __IWICBitmapSourceTransform_INTERFACE_DEFINED__
 #define __IWICBitmapSourceTransform_INTERFACE_DEFINED__
@@ -50,20 +51,10 @@ constexpr size_t kHeadBytes = 64u << 10;
 
 std::wstring Number(uint64_t value) { return std::to_wstring(value); }
 
-// A large block just allocated, brought into memory at once before it is
-// written: locked a piece at a time, its pages are supplied in one call per
-// piece instead of one fault per page (each fault costs far more than the
-// write, most of all in a virtual machine), then unlocked at once. Where the
-// system refuses the lock (its quota), the pages come as they are written.
-void BringIn(void* block, size_t bytes) {
-  constexpr size_t kPiece = 1u << 20;
-  if (bytes < kPiece) return;  // a small one takes few faults: not worth the calls
-  auto* at = static_cast<unsigned char*>(block);
-  for (size_t done = 0; done < bytes; done += kPiece) {
-    size_t piece = std::min(kPiece, bytes - done);
-    if (!VirtualLock(at + done, piece)) return;
-    VirtualUnlock(at + done, piece);
-  }
+// A buffer the caller overwrites whole at once: not zero-filled first, which
+// for a large picture would cost as much as writing it.
+std::unique_ptr<unsigned char[]> ForOverwrite(size_t bytes) {
+  return std::make_unique_for_overwrite<unsigned char[]>(bytes);
 }
 
 // The decoder's failure in words: its codes alone read "System error 0x88982F07".
@@ -162,13 +153,13 @@ ComPtr<IWICBitmapSource> DecodedSmaller(IWICImagingFactory& factory, IWICBitmapF
   uint64_t stride = (uint64_t{scaled_width} * bits_per_pixel + 31) / 32 * 4;
   uint64_t bytes = stride * scaled_height;
   if (bits_per_pixel == 0 || bytes > std::numeric_limits<UINT>::max() / 2) return nullptr;
-  std::vector<BYTE> buffer(static_cast<size_t>(bytes));
+  std::unique_ptr<BYTE[]> buffer = ForOverwrite(static_cast<size_t>(bytes));
   ThrowIfDecodeFailed(transform->CopyPixels(nullptr, scaled_width, scaled_height, &format, WICBitmapTransformRotate0,
-                                            static_cast<UINT>(stride), static_cast<UINT>(bytes), buffer.data()),
+                                            static_cast<UINT>(stride), static_cast<UINT>(bytes), buffer.get()),
                       context);
   ComPtr<IWICBitmap> scaled;
   ThrowIfDecodeFailed(factory.CreateBitmapFromMemory(scaled_width, scaled_height, format, static_cast<UINT>(stride),
-                                                     static_cast<UINT>(bytes), buffer.data(), &scaled),
+                                                     static_cast<UINT>(bytes), buffer.get(), &scaled),
                       context);
   return scaled;
 }
@@ -200,28 +191,29 @@ std::shared_ptr<const Image> Image::FromFile(const std::wstring& path, SIZE keep
   if (static_cast<unsigned long long>(size.QuadPart) > kMaxFileBytes) {
     throw Error(context + L": the file is larger than " + Number(kMaxFileBytes >> 20) + L" MB");
   }
-  std::vector<unsigned char> bytes(static_cast<size_t>(size.QuadPart));
+  const size_t length = static_cast<size_t>(size.QuadPart);
+  std::unique_ptr<unsigned char[]> bytes = ForOverwrite(length);
   size_t done = 0;
   bool checked = false;
-  while (done < bytes.size()) {
+  while (done < length) {
     if (cancelled && cancelled()) return nullptr;
     // The first piece alone tells a file of no known format, or one declaring
     // too large a size, so such a file is refused without being read whole.
     if (!checked && done >= kHeadBytes) {
       checked = true;
-      PictureHeader head = ReadPictureHeader(std::span<const unsigned char>(bytes.data(), done));
+      PictureHeader head = ReadPictureHeader(std::span<const unsigned char>(bytes.get(), done));
       if (head.verdict == HeaderVerdict::NotAPicture || head.verdict == HeaderVerdict::TooLarge) {
         CheckHeader(head, path, L"Cannot show the picture " + path);
       }
     }
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, checked ? 16u << 20 : kHeadBytes));
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(length - done, checked ? 16u << 20 : kHeadBytes));
     DWORD read = 0;
-    if (!ReadFile(file, bytes.data() + done, chunk, &read, nullptr)) ThrowLastError(context);
+    if (!ReadFile(file, bytes.get() + done, chunk, &read, nullptr)) ThrowLastError(context);
     if (read == 0) throw Error(context + L": the file became shorter while it was read");
     done += read;
   }
   closer.Reset();
-  return Decode(bytes, path, keep, factory, cancelled);
+  return Decode(std::span<const unsigned char>(bytes.get(), length), path, keep, factory, cancelled);
 }
 
 std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes, const std::wstring& what, SIZE keep,
@@ -287,32 +279,32 @@ std::shared_ptr<const Image> Image::Decode(std::span<const unsigned char> bytes,
   // Strip by strip, straight into the kept pixels or through the shrinker:
   // the picture is never held whole at its own size beside the decoder's copy.
   size_t kept_stride = size_t{kept_width} * 4;
-  image->pixels_.reserve(kept_stride * kept_height);
-  BringIn(image->pixels_.data(), kept_stride * kept_height);
-  image->pixels_.resize(kept_stride * kept_height);
+  // Every kept row is written below, straight or by the shrinker.
+  image->pixels_ = ForOverwrite(kept_stride * kept_height);
+  wine::BringIn(image->pixels_.get(), kept_stride * kept_height);
   size_t source_stride = size_t{source_width} * 4;
   size_t given_stride = (size_t{source_width} * 3 + 3) & ~size_t{3};
   UINT strip_rows = static_cast<UINT>(std::clamp<size_t>(kStripBytes / source_stride, 1, source_height));
   bool same_size = source_width == kept_width && source_height == kept_height;
-  std::vector<unsigned char> strip(same_size ? 0 : source_stride * strip_rows);
-  std::vector<unsigned char> given(widen ? given_stride * strip_rows : 0);
-  RowShrinker shrinker(source_width, source_height, kept_width, kept_height, image->pixels_.data(), kept_stride);
+  std::unique_ptr<unsigned char[]> strip = same_size ? nullptr : ForOverwrite(source_stride * strip_rows);
+  std::unique_ptr<unsigned char[]> given = widen ? ForOverwrite(given_stride * strip_rows) : nullptr;
+  RowShrinker shrinker(source_width, source_height, kept_width, kept_height, image->pixels_.get(), kept_stride);
   for (UINT top = 0; top < source_height; top += strip_rows) {
     if (cancelled && cancelled()) return nullptr;
     UINT rows = std::min(strip_rows, source_height - top);
     WICRect rect{0, static_cast<INT>(top), static_cast<INT>(source_width), static_cast<INT>(rows)};
-    unsigned char* into = same_size ? image->pixels_.data() + top * kept_stride : strip.data();
+    unsigned char* into = same_size ? image->pixels_.get() + top * kept_stride : strip.get();
     if (widen) {
       ThrowIfDecodeFailed(source->CopyPixels(&rect, static_cast<UINT>(given_stride),
-                                             static_cast<UINT>(given_stride * rows), given.data()),
+                                             static_cast<UINT>(given_stride * rows), given.get()),
                           context);
-      WidenBgrRows(given.data(), given_stride, source_width, rows, into, source_stride);
+      WidenBgrRows(given.get(), given_stride, source_width, rows, into, source_stride);
     } else {
       ThrowIfDecodeFailed(converter->CopyPixels(&rect, static_cast<UINT>(source_stride),
                                                 static_cast<UINT>(source_stride * rows), into),
                           context);
     }
-    if (!same_size) shrinker.AddRows(strip.data(), rows, source_stride);
+    if (!same_size) shrinker.AddRows(strip.get(), rows, source_stride);
   }
   return image;
 }
@@ -349,7 +341,7 @@ void DrawBitmap(HDC dc, const RECT& target, HBITMAP bitmap, SIZE size, bool tran
 }
 
 OwnedBitmap Image::Render(int width, int height) const {
-  if (width <= 0 || height <= 0 || pixels_.empty()) return {};
+  if (width <= 0 || height <= 0 || !pixels_) return {};
   uint64_t stride = static_cast<uint64_t>(width) * 4;
   uint64_t bytes = stride * static_cast<uint64_t>(height);
   if (bytes > std::numeric_limits<UINT>::max() / 2) throw Error(L"A picture cannot be shown that large");
@@ -358,8 +350,8 @@ OwnedBitmap Image::Render(int width, int height) const {
   void* bits = nullptr;
   OwnedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) ThrowLastError(L"Cannot create a bitmap for a picture");
-  BringIn(bits, static_cast<size_t>(bytes));
-  ScalePixels(pixels_.data(), static_cast<uint32_t>(kept_width_), static_cast<uint32_t>(kept_height_),
+  wine::BringIn(bits, static_cast<size_t>(bytes));
+  ScalePixels(pixels_.get(), static_cast<uint32_t>(kept_width_), static_cast<uint32_t>(kept_height_),
               size_t{static_cast<size_t>(kept_width_)} * 4, static_cast<unsigned char*>(bits),
               static_cast<uint32_t>(width), static_cast<uint32_t>(height), static_cast<size_t>(stride));
   return bitmap;

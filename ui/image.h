@@ -8,7 +8,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "ui/handles.h"
 #include "ui/win.h"
@@ -63,7 +62,7 @@ class Image {
  private:
   Image() = default;
 
-  std::vector<unsigned char> pixels_;  // premultiplied BGRA, kept_width_ * 4 bytes a row
+  std::unique_ptr<unsigned char[]> pixels_;  // premultiplied BGRA, kept_width_ * 4 bytes a row, kept_height_ rows
   int width_ = 0;
   int height_ = 0;
   int kept_width_ = 0;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/desktop_app.h"
@@ -57,6 +58,34 @@ struct Outcome {
 
 Outcome RunOutOfMemory(const int&, const std::function<bool()>&) { throw std::bad_alloc(); }
 
+// Where a top-level window stands, as the system draws it on screen.
+enum class OnScreen { Hidden, LayeredUnset, LayeredClear, LayeredOpaque, Plain };
+
+OnScreen StateOf(HWND window) {
+  if (!IsWindowVisible(window)) return OnScreen::Hidden;
+  if (!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYERED)) return OnScreen::Plain;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  // A layered window is put on screen only once its attributes are set.
+  if (!GetLayeredWindowAttributes(window, nullptr, &alpha, &flags)) return OnScreen::LayeredUnset;
+  return (flags & LWA_ALPHA) && alpha == 0 ? OnScreen::LayeredClear : OnScreen::LayeredOpaque;
+}
+
+bool Unseen(OnScreen state) {
+  return state == OnScreen::Hidden || state == OnScreen::LayeredUnset || state == OnScreen::LayeredClear;
+}
+
+// The form's state each time it is made visible or paints,
+// whenever that happens: before the test looks, or even within the call that starts it.
+LRESULT CALLBACK RecordStates(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                              DWORD_PTR states) {
+  bool shows = message == WM_WINDOWPOSCHANGED && (reinterpret_cast<WINDOWPOS*>(lparam)->flags & SWP_SHOWWINDOW);
+  if (shows || message == WM_PAINT) {
+    reinterpret_cast<std::vector<std::pair<UINT, OnScreen>>*>(states)->emplace_back(message, StateOf(window));
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
 }  // namespace
 
 TEST_SUITE("components") {
@@ -65,19 +94,36 @@ TEST_CASE("the program shows the desktop once its first screen's pictures are de
   std::unique_ptr<TForm1> form = app::StartDesktop();
   REQUIRE(form);
   CHECK_FALSE(IsWindowVisible(form->Handle()));
+  std::vector<std::pair<UINT, OnScreen>> states;
+  REQUIRE(SetWindowSubclass(form->Handle(), &RecordStates, 1, reinterpret_cast<DWORD_PTR>(&states)));
   bool shown = false, wallpaper = false, menu_picture = false;
+  std::vector<std::pair<UINT, OnScreen>> before_shown;
+  OnScreen when_shown = OnScreen::Hidden;
   app::ShowDesktopWhenReady(*form, [&] {
     shown = true;
+    before_shown = states;
+    when_shown = StateOf(form->Handle());
     wallpaper = form->Image3->GetImage() != nullptr;
     menu_picture = form->N1->Bitmap() != nullptr;
   });
-  // Until then it is drawn where no one sees it: a layered window is off screen until made opaque.
-  BYTE alpha = 0;
-  DWORD flags = 0;
-  if (!shown) CHECK_FALSE(GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, &flags));
   REQUIRE(test::PumpUntil([&] { return shown; }));
-  CHECK(IsWindowVisible(form->Handle()));
-  CHECK((GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, &flags) && alpha == 255));
+  RemoveWindowSubclass(form->Handle(), &RecordStates, 1);
+  // It was drawn before it was shown, and unseen whenever it was drawn while
+  // layered: it goes on screen complete or not at all.
+  REQUIRE_FALSE(before_shown.empty());
+  CHECK(before_shown.front().first == WM_WINDOWPOSCHANGED);
+  auto first_paint = std::find_if(before_shown.begin(), before_shown.end(),
+                                  [](const auto& seen) { return seen.first == WM_PAINT; });
+  REQUIRE(first_paint != before_shown.end());
+  CHECK(Unseen(first_paint->second));
+  for (auto [message, state] : before_shown) {
+    CAPTURE(message);
+    CAPTURE(static_cast<int>(state));
+    CHECK((Unseen(state) || state == OnScreen::Plain));
+    if (message == WM_WINDOWPOSCHANGED) CHECK(Unseen(state));
+  }
+  // Once it says so, it is on screen, opaque, and no longer layered.
+  CHECK(when_shown == OnScreen::Plain);
   CHECK(wallpaper);
   CHECK(menu_picture);
   form.reset();
