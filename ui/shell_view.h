@@ -71,14 +71,16 @@ class ShellView : public WinControl {
   void OnDestroying() override;
 
  private:
+
   struct Item {
     OwnedPidl pidl;     // relative to the shown folder
     std::wstring name;  // as shown, once read
     bool named = false;
+    std::wstring type;  // what its type's icon is kept by, once known
+    bool typed = false;
     int icon = -1;      // in the system's large image list; -1 until some icon is known
     bool icon_found = false;  // the item's own icon, not its type's
   };
-
   // What the reader is asked for: a folder by its absolute PIDL, else the root by its parsing name.
   struct FolderRequest {
     OwnedPidl folder;
@@ -86,27 +88,29 @@ class ShellView : public WinControl {
     HWND owner = nullptr;  // for what the shell may ask the user
   };
   struct Listing {
-    OwnedPidl folder;                 // absolute
-    std::vector<OwnedPidl> children;  // in the shell's order
+    OwnedPidl folder;         // absolute
+    std::vector<Item> items;  // in the shell's order, named and typed
     std::wstring error;               // empty: read whole
     bool cancelled = false;           // by the user, whom the shell has told already
   };
   // On the reader's thread, with shell objects of its own.
   static Listing ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled);
+  static std::vector<Item> ListItems(PCIDLIST_ABSOLUTE folder, HWND owner, const std::function<bool()>& cancelled,
+                                     bool& cancelled_by_user);
 
   PCUITEMID_CHILD ItemPidl(int index) const;
   std::wstring DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const;
   SFGAOF Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const;
   const std::wstring& NameOf(int index);
   int IconOf(int index);
-  int TypeIcon(PCUITEMID_CHILD item);
+  int TypeIcon(Item& item);
   std::vector<int> SelectedIndexes() const;
 
   void OpenRoot();
   void UseSystemImageLists();
   void StartReading(FolderRequest request, bool keep_selection);
   void Deliver(Listing listing, bool keep_selection);
-  void ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<OwnedPidl> children);
+  void ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items);
   void FetchIcons();
   void TakeIcons();
   bool ListNotify(NMHDR& header, LRESULT& result);

@@ -59,6 +59,14 @@ namespace {
 
 using shell_view::kCancelled;
 
+// Folders' icons are kept by a type no extension can be ("" is that of files without one).
+constexpr wchar_t kFolderType[] = L"\\";
+
+// What an item's type icon is kept by: its extension, or the folders' own type.
+std::wstring TypeOf(SFGAOF attributes, const std::wstring& parsing_name) {
+  return (attributes & SFGAO_FOLDER) ? kFolderType : PathFindExtensionW(parsing_name.c_str());
+}
+
 // Thrown on the reader's thread once its read is called off.
 struct CalledOff {};
 
@@ -83,38 +91,6 @@ OwnedPidl FindRoot(const std::wstring& root) {
   ThrowIfFailed(result, root.empty() ? std::wstring(L"Cannot find the Desktop folder")
                                      : L"Cannot find the folder \"" + root + L"\"");
   return found;
-}
-
-// The folder's items in the shell's order; empty with `cancelled_by_user` when
-// the user cancelled the shell's own question.
-std::vector<OwnedPidl> ListItems(PCIDLIST_ABSOLUTE pidl, HWND owner, const std::function<bool()>& cancelled,
-                                 bool& cancelled_by_user) {
-  auto fail = [&](HRESULT result) {
-    ThrowSystemError(L"Cannot read the folder \"" + shell_view::FolderName(pidl) + L"\"", static_cast<DWORD>(result));
-  };
-  ComPtr<IShellFolder> folder = shell_view::BindFolder(pidl);
-  ComPtr<IEnumIDList> enumerator;
-  HRESULT result = folder->EnumObjects(owner, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator);
-  cancelled_by_user = result == kCancelled;
-  if (cancelled_by_user) return {};
-  if (FAILED(result)) fail(result);
-  std::vector<OwnedPidl> children;
-  // S_FALSE: nothing to list, and no enumerator to ask.
-  if (result == S_OK && enumerator) {
-    PITEMID_CHILD batch[256];
-    ULONG fetched = 0;
-    do {
-      if (cancelled()) throw CalledOff{};
-      fetched = 0;
-      result = enumerator->Next(ARRAYSIZE(batch), batch, &fetched);
-      for (ULONG i = 0; i < fetched; ++i) {
-        OwnedPidl child(batch[i]);
-        if (SUCCEEDED(result)) children.push_back(std::move(child));
-      }
-    } while (result == S_OK && fetched == ARRAYSIZE(batch));
-    if (FAILED(result)) fail(result);
-  }
-  return SortedAsTheShellDoes(*folder.Get(), std::move(children), cancelled);
 }
 
 // This thread's apartment, for as long as one read lasts: the shell's objects are made and let go inside it.
@@ -179,24 +155,27 @@ int ShellView::IconOf(int index) {
   Item& item = items_[index];
   if (item.icon_found) return item.icon;
   if (fetcher_) fetcher_->Hurry(index);
-  if (item.icon < 0) item.icon = TypeIcon(item.pidl.get());
+  if (item.icon < 0) item.icon = TypeIcon(item);
   return item.icon;
 }
 
 // One icon per extension (and one for folders), never touching the disk.
-int ShellView::TypeIcon(PCUITEMID_CHILD item) {
-  bool folder = Attributes(item, SFGAO_FOLDER) != 0;
-  std::wstring name = folder ? L"folder" : DisplayName(item, SHGDN_INFOLDER | SHGDN_FORPARSING);
-  std::wstring extension = folder ? L"" : PathFindExtensionW(name.c_str());
-  auto known = type_icons_.find(extension);
+int ShellView::TypeIcon(Item& item) {
+  if (!item.typed) {
+    SFGAOF attributes = Attributes(item.pidl.get(), SFGAO_FOLDER);
+    item.type = TypeOf(attributes, DisplayName(item.pidl.get(), SHGDN_INFOLDER | SHGDN_FORPARSING));
+    item.typed = true;
+  }
+  auto known = type_icons_.find(item.type);
   if (known != type_icons_.end()) return known->second;
+  bool folder = item.type == kFolderType;
   SHFILEINFOW info{};
   DWORD attributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-  int icon = SHGetFileInfoW((L"file" + extension).c_str(), attributes, &info, sizeof info,
+  int icon = SHGetFileInfoW((L"file" + (folder ? std::wstring() : item.type)).c_str(), attributes, &info, sizeof info,
                             SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_LARGEICON)
                  ? info.iIcon
                  : 0;
-  type_icons_.emplace(extension, icon);
+  type_icons_.emplace(item.type, icon);
   return icon;
 }
 
@@ -225,12 +204,59 @@ std::vector<std::wstring> ShellView::ItemNames() const {
   return names;
 }
 
+// The folder's items in the shell's order; empty with `cancelled_by_user` when
+// the user cancelled the shell's own question.
+std::vector<ShellView::Item> ShellView::ListItems(PCIDLIST_ABSOLUTE pidl, HWND owner,
+                                                  const std::function<bool()>& cancelled, bool& cancelled_by_user) {
+  auto fail = [&](HRESULT result) {
+    ThrowSystemError(L"Cannot read the folder \"" + shell_view::FolderName(pidl) + L"\"", static_cast<DWORD>(result));
+  };
+  ComPtr<IShellFolder> folder = shell_view::BindFolder(pidl);
+  ComPtr<IEnumIDList> enumerator;
+  HRESULT result = folder->EnumObjects(owner, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator);
+  cancelled_by_user = result == kCancelled;
+  if (cancelled_by_user) return {};
+  if (FAILED(result)) fail(result);
+  std::vector<OwnedPidl> children;
+  // S_FALSE: nothing to list, and no enumerator to ask.
+  if (result == S_OK && enumerator) {
+    PITEMID_CHILD batch[256];
+    ULONG fetched = 0;
+    do {
+      if (cancelled()) throw CalledOff{};
+      fetched = 0;
+      result = enumerator->Next(ARRAYSIZE(batch), batch, &fetched);
+      for (ULONG i = 0; i < fetched; ++i) {
+        OwnedPidl child(batch[i]);
+        if (SUCCEEDED(result)) children.push_back(std::move(child));
+      }
+    } while (result == S_OK && fetched == ARRAYSIZE(batch));
+    if (FAILED(result)) fail(result);
+  }
+  children = SortedAsTheShellDoes(*folder.Get(), std::move(children), cancelled);
+  // Named and typed here, so that the list view's asking for names and icons costs the UI thread nothing.
+  std::vector<Item> items(children.size());
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (i % 64 == 0 && cancelled()) throw CalledOff{};
+    Item& item = items[i];
+    item.pidl = std::move(children[i]);
+    PCUITEMID_CHILD child = item.pidl.get();
+    item.name = shell_view::NameIn(*folder.Get(), child, SHGDN_INFOLDER);
+    item.named = true;
+    SFGAOF attributes = SFGAO_FOLDER;
+    if (FAILED(folder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
+    item.type = TypeOf(attributes, shell_view::NameIn(*folder.Get(), child, SHGDN_INFOLDER | SHGDN_FORPARSING));
+    item.typed = true;
+  }
+  return items;
+}
+
 ShellView::Listing ShellView::ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled) {
   Apartment apartment;
   Listing listing;
   try {
     listing.folder = request.folder ? shell_view::Clone(request.folder.get()) : FindRoot(request.root);
-    listing.children = ListItems(listing.folder.get(), request.owner, cancelled, listing.cancelled);
+    listing.items = ListItems(listing.folder.get(), request.owner, cancelled, listing.cancelled);
   } catch (const CalledOff&) {
     return {};  // never delivered
   } catch (...) {
@@ -252,7 +278,7 @@ void ShellView::Deliver(Listing listing, bool keep_selection) {
   if (keep_selection) {
     for (int index : SelectedIndexes()) selected.push_back(DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING));
   }
-  ShowItems(std::move(listing.folder), std::move(folder), std::move(listing.children));
+  ShowItems(std::move(listing.folder), std::move(folder), std::move(listing.items));
   if (selected.empty()) return;
   std::sort(selected.begin(), selected.end());
   for (int index = 0; index < static_cast<int>(items_.size()); ++index) {
@@ -263,11 +289,9 @@ void ShellView::Deliver(Listing listing, bool keep_selection) {
   }
 }
 
-void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<OwnedPidl> children) {
+void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items) {
   UseSystemImageLists();
   ++generation_;
-  std::vector<Item> items(children.size());
-  for (size_t i = 0; i < children.size(); ++i) items[i].pidl = std::move(children[i]);
   items_ = std::move(items);
   folder_ = std::move(folder);
   folder_pidl_ = std::move(pidl);
