@@ -1,7 +1,7 @@
 // How the file manager's shell view copes with a folder of many files: the
 // desktop starts, the file manager is shown, then the view is sent to a folder
 // of that many files. Reports, as medians over several runs: the time from
-// the request to the end of the first paint of its items, the longest the
+// the request to the end of the first paint of its items, read by a worker, the longest the
 // message loop was kept busy in the second after (the view must go on
 // answering while icons come in), and the time to scroll through the whole
 // folder page by page, painting each page.
@@ -25,6 +25,14 @@ void PaintAll(HWND hwnd) {
   ui::Application& application = ui::Application::Get();
   application.ProcessMessages();
   while (bench::AnythingToPaint(hwnd)) application.ProcessMessages();
+}
+
+// Handles messages until the view has read the folder it was sent to (a worker reads it).
+void AwaitRead(const ui::ShellView& view) {
+  while (view.Reading()) {
+    ui::Application::Get().ProcessMessages();
+    if (view.Reading()) WaitMessage();
+  }
 }
 
 // The longest single turn of the message loop over a stretch of time.
@@ -69,6 +77,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   int listed = 0, pages = 0;
   for (int run = 0; run < runs; ++run) {
     view.BrowseTo(desktop);
+    AwaitRead(view);
     PaintAll(form->Handle());
     LongestTurnMs(300);  // the Desktop's own icons settle
 
@@ -76,6 +85,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
     // first screen of items has been painted, not when the queue runs dry.
     double start = bench::NowMs();
     view.BrowseTo(target);
+    AwaitRead(view);
     RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     first_screen.push_back(bench::NowMs() - start);
     listed = ListView_GetItemCount(list);

@@ -22,20 +22,21 @@ void RequireShell() {
   RequireSystemLibrary(L"shlwapi.dll");
 }
 
-// The shell folder of an absolute PIDL: the Desktop's own for the empty one.
+}  // namespace
+
+namespace shell_view {
+
 ComPtr<IShellFolder> BindFolder(PCIDLIST_ABSOLUTE pidl) {
   ComPtr<IShellFolder> desktop;
   ThrowIfFailed(SHGetDesktopFolder(&desktop), L"Cannot open the Desktop folder");
   if (ILIsEmpty(pidl)) return desktop;
   ComPtr<IShellFolder> folder;
   HRESULT result = desktop->BindToObject(pidl, nullptr, IID_PPV_ARGS(&folder));
-  if (FAILED(result)) {
-    ThrowSystemError(L"Cannot open the folder \"" + shell_view::FolderName(pidl) + L"\"", static_cast<DWORD>(result));
-  }
+  if (FAILED(result)) ThrowSystemError(L"Cannot open the folder \"" + FolderName(pidl) + L"\"", static_cast<DWORD>(result));
   return folder;
 }
 
-}  // namespace
+}  // namespace shell_view
 
 void ShellView::Create(WinControl& parent, const CreateArgs& args) {
   RegisterOwnClass(kShellViewClass, 0);
@@ -66,19 +67,8 @@ void ShellView::OnShowing() {
 
 // Until it succeeds the view stays unread, so the next showing (or F5) tries again.
 void ShellView::OpenRoot() {
-  if (opened_ || !list_) return;
-  RequireShell();
-  OwnedPidl root;
-  {
-    PIDLIST_ABSOLUTE pidl = nullptr;
-    HRESULT result = root_.empty() ? SHGetFolderLocation(nullptr, CSIDL_DESKTOP, nullptr, 0, &pidl)
-                                   : SHParseDisplayName(root_.c_str(), nullptr, &pidl, 0, nullptr);
-    root.reset(pidl);
-    ThrowIfFailed(result, root_.empty() ? std::wstring(L"Cannot find the Desktop folder")
-                                        : L"Cannot find the folder \"" + root_ + L"\"");
-  }
-  ComPtr<IShellFolder> folder = BindFolder(root.get());
-  ShowFolder(std::move(root), std::move(folder));
+  if (opened_ || Reading() || !list_) return;
+  StartReading(FolderRequest{nullptr, root_}, false);
 }
 
 // The system's image lists are shared by every program: the view shows them, never destroys them.
@@ -100,31 +90,32 @@ void ShellView::SetFont(HFONT font) {
 
 // ---- Navigation ----
 
-void ShellView::BrowseTo(PCIDLIST_ABSOLUTE folder) {
-  RequireShell();
-  ComPtr<IShellFolder> target = BindFolder(folder);
-  ShowFolder(shell_view::Clone(folder), std::move(target));
-}
+void ShellView::BrowseTo(PCIDLIST_ABSOLUTE folder) { StartReading(FolderRequest{shell_view::Clone(folder)}, false); }
 
 void ShellView::BrowseUp() {
   if (!folder_pidl_ || ILIsEmpty(folder_pidl_.get())) return;
   OwnedPidl parent = shell_view::Clone(folder_pidl_.get());
   ILRemoveLastID(parent.get());
-  BrowseTo(parent.get());
+  StartReading(FolderRequest{std::move(parent)}, false);
 }
 
+// A read under way already shows the folder as it is about now.
 void ShellView::Refresh() {
+  if (Reading()) return;
   if (!folder_pidl_) return OpenRoot();
-  std::vector<std::wstring> selected;
-  for (int index : SelectedIndexes()) selected.push_back(DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING));
-  if (!ShowFolder(shell_view::Clone(folder_pidl_.get()), folder_) || selected.empty()) return;
-  std::sort(selected.begin(), selected.end());
-  for (int index = 0; index < static_cast<int>(items_.size()); ++index) {
-    std::wstring name = DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING);
-    if (std::binary_search(selected.begin(), selected.end(), name)) {
-      ListView_SetItemState(list_, index, LVIS_SELECTED, LVIS_SELECTED);
-    }
-  }
+  StartReading(FolderRequest{shell_view::Clone(folder_pidl_.get())}, true);
+}
+
+// The reader has one request at a time: a later one calls off the one under way,
+// and only the latest's items are ever shown.
+void ShellView::StartReading(FolderRequest request, bool keep_selection) {
+  RequireShell();
+  if (!reader_) reader_ = std::make_unique<LatestRequest<FolderRequest, Listing>>(&ShellView::ReadFolder);
+  bool was_reading = Reading();
+  request.owner = Handle();
+  reader_->Ask(std::move(request),
+               [this, keep_selection](Listing listing) { Deliver(std::move(listing), keep_selection); });
+  if (!was_reading) Application::Get().BeginWork();
 }
 
 // A folder opens in this view; anything else is opened by the shell, as a double-click on the desktop would.
@@ -135,13 +126,7 @@ void ShellView::Activate(int index) {
   OwnedPidl item = shell_view::Clone(shown);
   OwnedPidl absolute = shell_view::Combine(folder_pidl_.get(), item.get());
   std::wstring name = DisplayName(item.get(), SHGDN_INFOLDER);
-  if (Attributes(item.get(), SFGAO_FOLDER)) {
-    ComPtr<IShellFolder> folder;
-    HRESULT result = folder_->BindToObject(item.get(), nullptr, IID_PPV_ARGS(&folder));
-    if (FAILED(result)) ThrowSystemError(L"Cannot open the folder \"" + name + L"\"", static_cast<DWORD>(result));
-    ShowFolder(std::move(absolute), std::move(folder));
-    return;
-  }
+  if (Attributes(item.get(), SFGAO_FOLDER)) return StartReading(FolderRequest{std::move(absolute)}, false);
   SHELLEXECUTEINFOW execute{sizeof execute};
   // The failure is reported here, once, rather than left to the shell.
   execute.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_FLAG_NO_UI;
@@ -239,8 +224,10 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return WinControl::HandleMessage(message, wparam, lparam);
 }
 
-// The worker is stopped while the window it posts to still exists.
+// The workers are stopped while the window they work for still exists.
 void ShellView::OnDestroying() {
+  if (Reading()) Application::Get().EndWork();
+  reader_.reset();
   fetcher_.reset();
   list_ = nullptr;
 }

@@ -1,12 +1,15 @@
 // A view of the shell's namespace, rooted at the Desktop, with the system's
 // icons, navigation, context menus and in-place renaming: a window hosting an
 // owner-data list view in large icons, so its notifications come straight here.
-// It keeps each item's PIDL in the shell's order; names are read when first
-// shown, icons found by a worker, with the item type's icon until then.
+// A worker reads and sorts each folder, so a folder of any size (or a slow one)
+// never stops the desktop; the view keeps each item's PIDL in the shell's
+// order; names are read when first shown, icons found by another worker, with
+// the item type's icon until then.
 #pragma once
 
 #include <shlobj.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include "ui/control.h"
 #include "ui/pidl.h"
 #include "ui/shell_icon_fetcher.h"
+#include "ui/worker_mailbox.h"
 
 namespace ui {
 
@@ -41,6 +45,8 @@ class ShellView : public WinControl {
   HWND ListHandle() const { return list_; }
   // Items of the folder shown whose icons are still being looked for.
   size_t IconsToFind() const { return fetcher_ ? fetcher_->Remaining() : 0; }
+  // A folder is being read: the shown one stays, with the working pointer over it, until its items come.
+  bool Reading() const { return reader_ && reader_->Pending(); }
   // The shown folder's parsing name: a file-system path, or the shell's own name for a virtual folder.
   std::wstring FolderName() const;
   // The items' names as shown, in view order.
@@ -48,11 +54,13 @@ class ShellView : public WinControl {
 
   // The folder shown when the view first comes on screen, by its parsing name; the Desktop when empty.
   void SetRoot(std::wstring parsing_name) { root_ = std::move(parsing_name); }
-  // Shows another folder, given by its absolute PIDL; the shown folder stays when it cannot be read.
+  // Shows another folder, given by its absolute PIDL, once it is read; the
+  // shown folder stays when it cannot be read. Calls off a read under way.
   void BrowseTo(PCIDLIST_ABSOLUTE folder);
   // Shows the parent of the shown folder; nothing at the Desktop.
   void BrowseUp();
-  // Reads the shown folder again, keeping the selected items that still exist; reads the root when none is shown yet.
+  // Reads the shown folder again, keeping the selected items that still exist;
+  // reads the root when none is shown yet; nothing while a folder is being read.
   void Refresh();
 
   void SetFont(HFONT font) override;
@@ -63,25 +71,46 @@ class ShellView : public WinControl {
   void OnDestroying() override;
 
  private:
+
   struct Item {
     OwnedPidl pidl;     // relative to the shown folder
     std::wstring name;  // as shown, once read
     bool named = false;
+    std::wstring type;  // what its type's icon is kept by, once known
+    bool typed = false;
     int icon = -1;      // in the system's large image list; -1 until some icon is known
     bool icon_found = false;  // the item's own icon, not its type's
   };
+  // What the reader is asked for: a folder by its absolute PIDL, else the root by its parsing name.
+  struct FolderRequest {
+    OwnedPidl folder;
+    std::wstring root;  // empty: the Desktop
+    HWND owner = nullptr;  // for what the shell may ask the user
+  };
+  struct Listing {
+    OwnedPidl folder;         // absolute
+    std::vector<Item> items;  // in the shell's order, named and typed
+    std::wstring error;               // empty: read whole
+    bool cancelled = false;           // by the user, whom the shell has told already
+  };
+  // On the reader's thread, with shell objects of its own.
+  static Listing ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled);
+  static std::vector<Item> ListItems(PCIDLIST_ABSOLUTE folder, HWND owner, const std::function<bool()>& cancelled,
+                                     bool& cancelled_by_user);
 
   PCUITEMID_CHILD ItemPidl(int index) const;
   std::wstring DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const;
   SFGAOF Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const;
   const std::wstring& NameOf(int index);
   int IconOf(int index);
-  int TypeIcon(PCUITEMID_CHILD item);
+  int TypeIcon(Item& item);
   std::vector<int> SelectedIndexes() const;
 
   void OpenRoot();
   void UseSystemImageLists();
-  bool ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder);
+  void StartReading(FolderRequest request, bool keep_selection);
+  void Deliver(Listing listing, bool keep_selection);
+  void ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items);
   void FetchIcons();
   void TakeIcons();
   bool ListNotify(NMHDR& header, LRESULT& result);
@@ -99,7 +128,7 @@ class ShellView : public WinControl {
 
   CreateArgs options_;
   std::wstring root_;
-  bool opened_ = false;   // a folder has been read
+  bool opened_ = false;   // a folder has been shown
   unsigned generation_ = 0;  // counts the folders shown, so work begun on one is not applied to the next
   HWND list_ = nullptr;
   OwnedPidl folder_pidl_;             // absolute
@@ -107,6 +136,7 @@ class ShellView : public WinControl {
   std::vector<Item> items_;           // in view order
   std::map<std::wstring, int> type_icons_;  // by extension, "" for folders
   std::unique_ptr<ShellIconFetcher> fetcher_;
+  std::unique_ptr<LatestRequest<FolderRequest, Listing>> reader_;
   // The shell's context menu while it is on screen, for the menu messages it draws itself.
   ComPtr<IContextMenu2> menu2_;
   ComPtr<IContextMenu3> menu3_;

@@ -17,6 +17,8 @@ using messages::kRefreshView;
 
 inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
 
+// The shell folder of an absolute PIDL, bound in the calling thread's apartment: the Desktop's own for the empty one.
+ComPtr<IShellFolder> BindFolder(PCIDLIST_ABSOLUTE pidl);
 // An item's name as one folder gives it; empty when the folder cannot say.
 std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags);
 // A folder's name in the form asked: by default as the user knows it.

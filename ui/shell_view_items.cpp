@@ -1,11 +1,13 @@
-// The shown folder's items: reading them from the shell, and what the list
-// view shows of each (name and icon).
+// The shown folder's items: reading them from the shell on the reader's
+// thread, and what the list view shows of each (name and icon).
 #include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
+#include "ui/application.h"
 #include "ui/error.h"
 #include "ui/shell_view.h"
 #include "ui/shell_view_internal.h"
@@ -57,14 +59,53 @@ namespace {
 
 using shell_view::kCancelled;
 
+// Folders' icons are kept by a type no extension can be ("" is that of files without one).
+constexpr wchar_t kFolderType[] = L"\\";
+
+// What an item's type icon is kept by: its extension, or the folders' own type.
+std::wstring TypeOf(SFGAOF attributes, const std::wstring& parsing_name) {
+  return (attributes & SFGAO_FOLDER) ? kFolderType : PathFindExtensionW(parsing_name.c_str());
+}
+
+// Thrown on the reader's thread once its read is called off.
+struct CalledOff {};
+
 // The shell's own order for its items: by name, folders first, as it chooses.
-std::vector<OwnedPidl> SortedAsTheShellDoes(IShellFolder& folder, std::vector<OwnedPidl> items) {
+std::vector<OwnedPidl> SortedAsTheShellDoes(IShellFolder& folder, std::vector<OwnedPidl> items,
+                                            const std::function<bool()>& cancelled) {
+  unsigned compared = 0;
   std::stable_sort(items.begin(), items.end(), [&](const OwnedPidl& first, const OwnedPidl& second) {
+    if (++compared % 64 == 0 && cancelled()) throw CalledOff{};
     HRESULT result = folder.CompareIDs(0, first.get(), second.get());
     return SUCCEEDED(result) && static_cast<short>(HRESULT_CODE(result)) < 0;
   });
   return items;
 }
+
+// The root the view was given, by its parsing name, or the Desktop.
+OwnedPidl FindRoot(const std::wstring& root) {
+  PIDLIST_ABSOLUTE pidl = nullptr;
+  HRESULT result = root.empty() ? SHGetFolderLocation(nullptr, CSIDL_DESKTOP, nullptr, 0, &pidl)
+                                : SHParseDisplayName(root.c_str(), nullptr, &pidl, 0, nullptr);
+  OwnedPidl found(pidl);
+  ThrowIfFailed(result, root.empty() ? std::wstring(L"Cannot find the Desktop folder")
+                                     : L"Cannot find the folder \"" + root + L"\"");
+  return found;
+}
+
+// This thread's apartment, for as long as one read lasts: the shell's objects are made and let go inside it.
+class Apartment {
+ public:
+  Apartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  Apartment(const Apartment&) = delete;
+  Apartment& operator=(const Apartment&) = delete;
+  ~Apartment() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+
+ private:
+  HRESULT result_;
+};
 
 // Stops the list view from drawing for one scope, then has it draw everything anew.
 class NoRedrawScope {
@@ -114,24 +155,27 @@ int ShellView::IconOf(int index) {
   Item& item = items_[index];
   if (item.icon_found) return item.icon;
   if (fetcher_) fetcher_->Hurry(index);
-  if (item.icon < 0) item.icon = TypeIcon(item.pidl.get());
+  if (item.icon < 0) item.icon = TypeIcon(item);
   return item.icon;
 }
 
 // One icon per extension (and one for folders), never touching the disk.
-int ShellView::TypeIcon(PCUITEMID_CHILD item) {
-  bool folder = Attributes(item, SFGAO_FOLDER) != 0;
-  std::wstring name = folder ? L"folder" : DisplayName(item, SHGDN_INFOLDER | SHGDN_FORPARSING);
-  std::wstring extension = folder ? L"" : PathFindExtensionW(name.c_str());
-  auto known = type_icons_.find(extension);
+int ShellView::TypeIcon(Item& item) {
+  if (!item.typed) {
+    SFGAOF attributes = Attributes(item.pidl.get(), SFGAO_FOLDER);
+    item.type = TypeOf(attributes, DisplayName(item.pidl.get(), SHGDN_INFOLDER | SHGDN_FORPARSING));
+    item.typed = true;
+  }
+  auto known = type_icons_.find(item.type);
   if (known != type_icons_.end()) return known->second;
+  bool folder = item.type == kFolderType;
   SHFILEINFOW info{};
   DWORD attributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-  int icon = SHGetFileInfoW((L"file" + extension).c_str(), attributes, &info, sizeof info,
+  int icon = SHGetFileInfoW((L"file" + (folder ? std::wstring() : item.type)).c_str(), attributes, &info, sizeof info,
                             SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_LARGEICON)
                  ? info.iIcon
                  : 0;
-  type_icons_.emplace(extension, icon);
+  type_icons_.emplace(item.type, icon);
   return icon;
 }
 
@@ -160,16 +204,18 @@ std::vector<std::wstring> ShellView::ItemNames() const {
   return names;
 }
 
-// Reads the whole folder before touching the list, so a folder that cannot be
-// read leaves the shown one as it was. False: the user cancelled the reading.
-bool ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
+// The folder's items in the shell's order; empty with `cancelled_by_user` when
+// the user cancelled the shell's own question.
+std::vector<ShellView::Item> ShellView::ListItems(PCIDLIST_ABSOLUTE pidl, HWND owner,
+                                                  const std::function<bool()>& cancelled, bool& cancelled_by_user) {
   auto fail = [&](HRESULT result) {
-    ThrowSystemError(L"Cannot read the folder \"" + shell_view::FolderName(pidl.get()) + L"\"",
-                     static_cast<DWORD>(result));
+    ThrowSystemError(L"Cannot read the folder \"" + shell_view::FolderName(pidl) + L"\"", static_cast<DWORD>(result));
   };
+  ComPtr<IShellFolder> folder = shell_view::BindFolder(pidl);
   ComPtr<IEnumIDList> enumerator;
-  HRESULT result = folder->EnumObjects(Handle(), SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator);
-  if (result == kCancelled) return false;  // the shell has already told the user
+  HRESULT result = folder->EnumObjects(owner, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator);
+  cancelled_by_user = result == kCancelled;
+  if (cancelled_by_user) return {};
   if (FAILED(result)) fail(result);
   std::vector<OwnedPidl> children;
   // S_FALSE: nothing to list, and no enumerator to ask.
@@ -177,18 +223,75 @@ bool ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
     PITEMID_CHILD batch[256];
     ULONG fetched = 0;
     do {
+      if (cancelled()) throw CalledOff{};
       fetched = 0;
       result = enumerator->Next(ARRAYSIZE(batch), batch, &fetched);
-      for (ULONG i = 0; i < fetched && SUCCEEDED(result); ++i) children.emplace_back(batch[i]);
+      for (ULONG i = 0; i < fetched; ++i) {
+        OwnedPidl child(batch[i]);
+        if (SUCCEEDED(result)) children.push_back(std::move(child));
+      }
     } while (result == S_OK && fetched == ARRAYSIZE(batch));
     if (FAILED(result)) fail(result);
   }
-  children = SortedAsTheShellDoes(*folder.Get(), std::move(children));
-  UseSystemImageLists();
-
-  ++generation_;
+  children = SortedAsTheShellDoes(*folder.Get(), std::move(children), cancelled);
+  // Named and typed here, so that the list view's asking for names and icons costs the UI thread nothing.
   std::vector<Item> items(children.size());
-  for (size_t i = 0; i < children.size(); ++i) items[i].pidl = std::move(children[i]);
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (i % 64 == 0 && cancelled()) throw CalledOff{};
+    Item& item = items[i];
+    item.pidl = std::move(children[i]);
+    PCUITEMID_CHILD child = item.pidl.get();
+    item.name = shell_view::NameIn(*folder.Get(), child, SHGDN_INFOLDER);
+    item.named = true;
+    SFGAOF attributes = SFGAO_FOLDER;
+    if (FAILED(folder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
+    item.type = TypeOf(attributes, shell_view::NameIn(*folder.Get(), child, SHGDN_INFOLDER | SHGDN_FORPARSING));
+    item.typed = true;
+  }
+  return items;
+}
+
+ShellView::Listing ShellView::ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled) {
+  Apartment apartment;
+  Listing listing;
+  try {
+    listing.folder = request.folder ? shell_view::Clone(request.folder.get()) : FindRoot(request.root);
+    listing.items = ListItems(listing.folder.get(), request.owner, cancelled, listing.cancelled);
+  } catch (const CalledOff&) {
+    return {};  // never delivered
+  } catch (...) {
+    listing = Listing{};
+    listing.error = CurrentExceptionText();
+  }
+  return listing;
+}
+
+// A failed read is reported and leaves the shown folder as it was.
+void ShellView::Deliver(Listing listing, bool keep_selection) {
+  Application::Get().EndWork();
+  if (!list_) return;
+  if (!listing.error.empty()) throw Error(listing.error);
+  if (listing.cancelled) return;
+  // The reader's folder object belongs to its thread: this one binds its own.
+  ComPtr<IShellFolder> folder = shell_view::BindFolder(listing.folder.get());
+  std::vector<std::wstring> selected;
+  if (keep_selection) {
+    for (int index : SelectedIndexes()) selected.push_back(DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING));
+  }
+  ShowItems(std::move(listing.folder), std::move(folder), std::move(listing.items));
+  if (selected.empty()) return;
+  std::sort(selected.begin(), selected.end());
+  for (int index = 0; index < static_cast<int>(items_.size()); ++index) {
+    std::wstring name = DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING);
+    if (std::binary_search(selected.begin(), selected.end(), name)) {
+      ListView_SetItemState(list_, index, LVIS_SELECTED, LVIS_SELECTED);
+    }
+  }
+}
+
+void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items) {
+  UseSystemImageLists();
+  ++generation_;
   items_ = std::move(items);
   folder_ = std::move(folder);
   folder_pidl_ = std::move(pidl);
@@ -204,7 +307,6 @@ bool ShellView::ShowFolder(OwnedPidl pidl, ComPtr<IShellFolder> folder) {
   ListView_EnsureVisible(list_, 0, FALSE);
   opened_ = true;  // whichever folder came first, the root is not read over it
   FetchIcons();
-  return true;
 }
 
 // Hands the worker copies of the items' PIDLs: it never touches the view's own.
@@ -216,18 +318,20 @@ void ShellView::FetchIcons() {
   fetcher_->Start(generation_, std::move(absolute));
 }
 
-// Puts the icons the worker has found in place and redraws their items: the
-// list draws only those on screen (Wine's ListView_IsItemVisible cannot tell them).
+// Puts the icons the worker has found in place and has the list drawn again
+// once: it draws only the items on screen, where placing each of a thousand
+// found icons' items one by one kept the desktop from answering for a second.
 void ShellView::TakeIcons() {
   if (!fetcher_) return;
+  bool changed = false;
   for (const ShellIconFetcher::Found& found : fetcher_->Take()) {
     if (found.generation != generation_ || static_cast<size_t>(found.index) >= items_.size()) continue;
     Item& item = items_[found.index];
-    bool changed = item.icon != found.icon;
+    changed |= item.icon != found.icon;
     item.icon = found.icon;
     item.icon_found = true;
-    if (changed) ListView_RedrawItems(list_, found.index, found.index);
   }
+  if (changed) InvalidateRect(list_, nullptr, FALSE);
 }
 
 // Puts the item the shown folder finds by this name in the place of the one at the index.

@@ -104,7 +104,7 @@ TEST_CASE("the inner windows and their close boxes have names that are read, nev
   // Nothing on screen may change between two pictures but the text: the
   // windows' pictures and the file manager's icons, drawn as they come, have come.
   test::AwaitPictures();
-  REQUIRE(test::PumpUntil([&] { return form.ShellListView2->IconsToFind() == 0; }));
+  REQUIRE(test::PumpUntil([&] { return !form.ShellListView2->Reading() && form.ShellListView2->IconsToFind() == 0; }));
   test::Settle();
   struct Row {
     ui::Panel* window;

@@ -160,9 +160,29 @@ void RightClick(POINT screen) {
   SendInput(2, inputs, sizeof(INPUT));
 }
 
+// Handles messages until the folder asked for is read (a worker reads it) and shown, or reported.
+void AwaitRead(const ui::ShellView& view) {
+  REQUIRE_MESSAGE(test::PumpUntil([&] { return !view.Reading(); }), "the file manager's folder was never read");
+}
+
+// Chosen from the menu, and its folder read.
 void OpenFileManager(TForm1& form) {
   test::ChooseMenuItem(form, *form.N5);
   REQUIRE(form.Panel6->Visible());
+  AwaitRead(ViewOf(form));
+}
+
+// Whether the pointer over the view says that work goes on.
+bool ShowsWorkingPointer(const ui::ShellView& view) {
+  HWND list = view.ListHandle();
+  SendMessageW(list, WM_SETCURSOR, reinterpret_cast<WPARAM>(list), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  return GetCursor() == LoadCursorW(nullptr, IDC_APPSTARTING);
+}
+
+ui::OwnedPidl PidlOf(const std::wstring& path) {
+  PIDLIST_ABSOLUTE pidl = nullptr;
+  REQUIRE(SUCCEEDED(SHParseDisplayName(path.c_str(), nullptr, &pidl, 0, nullptr)));
+  return ui::OwnedPidl(pidl);
 }
 
 }  // namespace
@@ -229,6 +249,7 @@ TEST_CASE("icons found after the items were first drawn reach the screen") {
   const std::map<std::wstring, int> own = test::DesktopIcons();
   // Read again and drawn at once, before the worker's icons can arrive: each item shows its type's icon first.
   view.Refresh();
+  AwaitRead(view);
   UpdateWindow(view.ListHandle());
   REQUIRE(test::PumpUntil([&] { return test::ShowsOwnIcons(view, own); }));
   test::Settle();
@@ -484,11 +505,7 @@ struct ManyFiles {
     }
     RemoveDirectoryW(path.c_str());
   }
-  ui::OwnedPidl Pidl() const {
-    PIDLIST_ABSOLUTE pidl = nullptr;
-    REQUIRE(SUCCEEDED(SHParseDisplayName(path.c_str(), nullptr, &pidl, 0, nullptr)));
-    return ui::OwnedPidl(pidl);
-  }
+  ui::OwnedPidl Pidl() const { return PidlOf(path); }
 };
 
 TEST_CASE("a folder of many files lists every item in order, its icons come in, and leaving it early is clean") {
@@ -511,6 +528,7 @@ TEST_CASE("a folder of many files lists every item in order, its icons come in, 
     view.BrowseTo(folder.get());
     view.BrowseTo(desktop_pidl.get());
     view.BrowseTo(folder.get());
+    AwaitRead(view);
     CHECK(view.FolderName() == many.path);
     CHECK(ListView_GetItemCount(view.ListHandle()) == 3000);
     CHECK(view.ItemNames() == many.names);
@@ -532,11 +550,93 @@ TEST_CASE("a folder of many files lists every item in order, its icons come in, 
       return ListView_GetNextItem(view.ListHandle(), -1, LVNI_FOCUSED) == 150;
     }));
 
-    // Gone while its worker still has most of a folder to do.
+    // Gone while its workers still have most of a folder to do: its icons, and reading it again.
     view.BrowseTo(desktop_pidl.get());
+    AwaitRead(view);
     view.BrowseTo(folder.get());
+    AwaitRead(view);
+    view.BrowseTo(folder.get());
+    CHECK(view.Reading());
   }
+  CHECK_FALSE(ui::Application::Get().Working());
   CHECK_FALSE(ui::Application::Get().Terminated());
+}
+
+TEST_CASE("a Desktop of 10,000 items is read on a worker: the desktop answers every message within 100 ms, and the items come whole") {
+  const std::wstring folder = test::LargeTestFolder(L"items-10000");
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  ui::ShellView& view = ViewOf(form);
+  view.SetRoot(folder);
+  test::DialogWatcher watcher(form.Handle());
+  form.ShowFileManager();
+  view.Refresh();  // the root is read now, not once the message its showing posted comes
+
+  // The request has returned with the folder still to come: it is read elsewhere, and the view says so.
+  REQUIRE(view.Reading());
+  CHECK(view.FolderName().empty());
+  CHECK(view.ItemNames().empty());
+  CHECK(ShowsWorkingPointer(view));
+
+  // Every message posted meanwhile is handled within 100 ms, the items' arrival included.
+  LARGE_INTEGER frequency, before, after;
+  QueryPerformanceFrequency(&frequency);
+  double slowest_ms = 0, arrival_ms = 0;
+  while (view.Reading()) {
+    QueryPerformanceCounter(&before);
+    test::Settle();
+    QueryPerformanceCounter(&after);
+    arrival_ms = 1000.0 * static_cast<double>(after.QuadPart - before.QuadPart) / static_cast<double>(frequency.QuadPart);
+    slowest_ms = std::max(slowest_ms, arrival_ms);
+  }
+  MESSAGE("the slowest answer during the read took " << slowest_ms << " ms, the one that brought the items in "
+                                                      << arrival_ms << " ms");
+  CHECK(slowest_ms < 100);
+  CHECK(watcher.Seen().empty());
+
+  CHECK(view.FolderName() == folder);
+  REQUIRE(ListView_GetItemCount(view.ListHandle()) == 10000);
+  std::vector<std::wstring> names = view.ItemNames();
+  CHECK(names.front() == L"item-0.tarvello-none");
+  CHECK(names.back() == L"item-9999.txt");
+  CHECK_FALSE(ShowsWorkingPointer(view));
+}
+
+TEST_CASE("navigation while a folder is read calls that read off: only the latest folder's items are shown") {
+  DesktopFixture fixture;
+  const std::wstring large = test::LargeTestFolder(L"items-10000");
+  const std::wstring small = fixture.Path(kFolderB);
+  test::Desktop desktop;
+  TForm1& form = *desktop;
+  ui::ShellView& view = ViewOf(form);
+  OpenFileManager(form);
+  struct Row {
+    const char* what;
+    std::wstring first, latest;
+    int latest_count;
+  };
+  const Row rows[] = {
+      {"a small folder asked while a large one is read", large, small, 1},
+      {"a large folder asked while a small one is read (or read and not yet shown)", fixture.desktop, large, 10000},
+  };
+  for (const Row& row : rows) {
+    CAPTURE(row.what);
+    test::DialogWatcher watcher(form.Handle());
+    const std::wstring shown_before = view.FolderName();
+    view.BrowseTo(PidlOf(row.first).get());
+    view.BrowseTo(PidlOf(row.latest).get());
+    // Until the latest is shown, the view shows what it showed before, never the first.
+    bool other_shown = false;
+    REQUIRE(test::PumpUntil([&] {
+      std::wstring shown = view.FolderName();
+      if (shown != shown_before && shown != row.latest) other_shown = true;
+      return !view.Reading();
+    }));
+    CHECK_FALSE(other_shown);
+    CHECK(view.FolderName() == row.latest);
+    CHECK(ListView_GetItemCount(view.ListHandle()) == row.latest_count);
+    CHECK(watcher.Seen().empty());
+  }
 }
 
 }  // TEST_SUITE
