@@ -2,9 +2,9 @@
 
 #include "desktop/form1.h"
 #include "desktop/form_builder.h"
-#include "ui/application.h"
-#include "ui/resource_images.h"
-#include "ui/worker_mailbox.h"
+#include "ui/application/application.h"
+#include "ui/pictures/resource_images.h"
+#include "ui/threading/worker_mailbox.h"
 
 namespace app {
 

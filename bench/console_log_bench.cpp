@@ -9,7 +9,7 @@
 #include "commands/system_actions.h"
 #include "bench/measure.h"
 #include "desktop/form1.h"
-#include "ui/application.h"
+#include "ui/application/application.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "app/desktop_app.h"
 #include "bench/measure.h"
 #include "desktop/form1.h"
-#include "ui/application.h"
+#include "ui/application/application.h"
 
 namespace {
 

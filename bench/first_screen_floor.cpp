@@ -25,7 +25,7 @@
 #include <wincodec.h>
 
 #include "bench/floor_pictures.h"
-#include "ui/messages.h"
+#include "ui/platform/messages.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "bench/measure.h"
 #include "desktop/form1.h"
 #include "desktop/form_builder.h"
-#include "ui/application.h"
-#include "ui/image.h"
-#include "ui/resource_images.h"
+#include "ui/application/application.h"
+#include "ui/pictures/image.h"
+#include "ui/pictures/resource_images.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "bench/measure.h"
 #include "bench/test_picture.h"
 #include "desktop/form1.h"
-#include "ui/application.h"
+#include "ui/application/application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::unique_ptr<TForm1> form = app::StartDesktop();

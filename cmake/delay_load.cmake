@@ -3,11 +3,11 @@
 # made at build time from the toolchain's own import library, keeping only the
 # reviewed functions of cmake/delay_imports.cmake, so the functions' names, and
 # on x86 their argument sizes, are never kept by hand. The load hooks of
-# ui/system_library.cpp are linked by name wherever these libraries are: a
+# ui/application/system_library.cpp are linked by name wherever these libraries are: a
 # program that never calls RequireSystemLibrary still loads from the system
 # directory only.
 # GNU ld 2.40 leaves the image's delay-import directory empty, so the runtime's
-# __HrLoadAllImportsForDll finds nothing: ui/system_library.cpp loads a DLL
+# __HrLoadAllImportsForDll finds nothing: ui/application/system_library.cpp loads a DLL
 # itself before a subsystem first calls into it.
 
 set(TARVELLO_DELAY_DEF_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/delay_def.cmake)

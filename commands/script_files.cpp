@@ -3,10 +3,10 @@
 #include "commands/cp1251.h"
 #include "commands/script_reader.h"
 #include "commands/system_actions.h"
-#include "ui/error.h"
-#include "ui/file_names.h"
-#include "ui/handles.h"
-#include "ui/text.h"
+#include "ui/platform/error.h"
+#include "ui/logic/file_names.h"
+#include "ui/platform/handles.h"
+#include "ui/platform/text.h"
 
 namespace {
 

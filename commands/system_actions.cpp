@@ -3,8 +3,8 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
-#include "ui/application.h"
-#include "ui/system_library.h"
+#include "ui/application/application.h"
+#include "ui/application/system_library.h"
 
 namespace commands {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/win.h"
+#include "ui/platform/win.h"
 
 namespace commands {
 

@@ -3,7 +3,7 @@
 #include "commands/console_commands.h"
 #include "commands/system_actions.h"
 #include "desktop/form1.h"
-#include "ui/text.h"
+#include "ui/platform/text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The explorer: double-clicking a file runs it as a script.
 #include "commands/script_files.h"
 #include "desktop/form1.h"
-#include "ui/error.h"
+#include "ui/platform/error.h"
 
 void TForm1::FileListBox1DblClick(ui::Component*) {
   std::wstring path = FileListBox1->FileName();

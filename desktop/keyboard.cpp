@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "desktop/form1.h"
-#include "ui/application.h"
+#include "ui/application/application.h"
 
 namespace {
 

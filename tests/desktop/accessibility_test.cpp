@@ -8,7 +8,7 @@
 
 #include "screen_pixels.h"
 #include "test_support.h"
-#include "ui/win.h"
+#include "ui/platform/win.h"
 
 using ui::ComPtr;
 

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "test_support.h"
-#include "ui/application.h"
-#include "ui/error.h"
-#include "ui/picture_header.h"
+#include "ui/application/application.h"
+#include "ui/platform/error.h"
+#include "ui/logic/picture_header.h"
 
 namespace {
 

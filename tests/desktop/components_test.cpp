@@ -13,10 +13,10 @@
 
 #include "app/desktop_app.h"
 #include "test_support.h"
-#include "ui/application.h"
-#include "ui/error.h"
-#include "ui/resource_images.h"
-#include "ui/worker_mailbox.h"
+#include "ui/application/application.h"
+#include "ui/platform/error.h"
+#include "ui/pictures/resource_images.h"
+#include "ui/threading/worker_mailbox.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "test_support.h"
-#include "ui/dpi.h"
-#include "ui/handles.h"
+#include "ui/platform/dpi.h"
+#include "ui/platform/handles.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "screen_pixels.h"
 #include "test_support.h"
-#include "ui/application.h"
-#include "ui/handles.h"
-#include "ui/text.h"
+#include "ui/application/application.h"
+#include "ui/platform/handles.h"
+#include "ui/platform/text.h"
 
 using test::RectInParent;
 

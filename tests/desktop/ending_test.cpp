@@ -9,9 +9,9 @@
 
 #include "app/desktop_app.h"
 #include "test_support.h"
-#include "ui/application.h"
-#include "ui/handles.h"
-#include "ui/worker_mailbox.h"
+#include "ui/application/application.h"
+#include "ui/platform/handles.h"
+#include "ui/threading/worker_mailbox.h"
 
 namespace {
 

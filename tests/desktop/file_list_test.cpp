@@ -8,8 +8,8 @@
 #include <oleacc.h>
 
 #include "test_support.h"
-#include "ui/messages.h"
-#include "ui/win.h"
+#include "ui/platform/messages.h"
+#include "ui/platform/win.h"
 
 namespace fs = std::filesystem;
 

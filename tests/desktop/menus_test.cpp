@@ -2,7 +2,7 @@
 
 #include "screen_pixels.h"
 #include "test_support.h"
-#include "ui/application.h"
+#include "ui/application/application.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "test_support.h"
-#include "ui/dpi.h"
-#include "ui/handles.h"
+#include "ui/platform/dpi.h"
+#include "ui/platform/handles.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "recording_system_calls.h"
 #include "test_support.h"
-#include "ui/application.h"
-#include "ui/file_names.h"
+#include "ui/application/application.h"
+#include "ui/logic/file_names.h"
 
 #include <psapi.h>
 

@@ -8,9 +8,9 @@
 
 #include "screen_pixels.h"
 #include "test_support.h"
-#include "ui/application.h"
-#include "ui/error.h"
-#include "ui/shell_view.h"
+#include "ui/application/application.h"
+#include "ui/platform/error.h"
+#include "ui/shell/shell_view.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "test_support.h"
-#include "ui/application.h"
-#include "ui/error.h"
-#include "ui/system_library.h"
-#include "ui/text.h"
-#include "ui/win.h"
+#include "ui/application/application.h"
+#include "ui/platform/error.h"
+#include "ui/application/system_library.h"
+#include "ui/platform/text.h"
+#include "ui/platform/win.h"
 
 // Delay-imported through the tests' own libraries (CMakeLists.txt): a DLL
 // kept beside the tests, and a function that version.dll does not have.

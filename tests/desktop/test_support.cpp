@@ -10,10 +10,10 @@
 
 #include "app/desktop_app.h"
 #include "screen_pixels.h"
-#include "ui/application.h"
-#include "ui/file_names.h"
-#include "ui/messages.h"
-#include "ui/resource_images.h"
+#include "ui/application/application.h"
+#include "ui/logic/file_names.h"
+#include "ui/platform/messages.h"
+#include "ui/pictures/resource_images.h"
 
 namespace test {
 namespace {

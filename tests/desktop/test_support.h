@@ -12,8 +12,8 @@
 #include <doctest/doctest.h>
 
 #include "desktop/form1.h"
-#include "ui/shell_view.h"
-#include "ui/text.h"
+#include "ui/shell/shell_view.h"
+#include "ui/platform/text.h"
 
 inline bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 

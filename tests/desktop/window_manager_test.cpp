@@ -9,8 +9,8 @@
 #include "app/desktop_app.h"
 #include "screen_pixels.h"
 #include "test_support.h"
-#include "ui/application.h"
-#include "ui/handles.h"
+#include "ui/application/application.h"
+#include "ui/platform/handles.h"
 
 namespace {
 

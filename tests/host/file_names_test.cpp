@@ -1,6 +1,6 @@
 #include <doctest/doctest.h>
 
-#include "ui/file_names.h"
+#include "ui/logic/file_names.h"
 
 TEST_CASE("program files are told by their extension, in any letter case") {
   struct Case {

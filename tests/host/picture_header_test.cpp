@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/picture_header.h"
+#include "ui/logic/picture_header.h"
 
 using ui::HeaderVerdict;
 using ui::PictureFormat;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/pixel_scale.h"
+#include "ui/logic/pixel_scale.h"
 
 namespace {
 

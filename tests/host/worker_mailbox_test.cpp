@@ -1,4 +1,4 @@
-#include "ui/worker_mailbox.h"
+#include "ui/threading/worker_mailbox.h"
 
 #include <doctest/doctest.h>
 

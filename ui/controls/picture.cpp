@@ -1,0 +1,137 @@
+#include "ui/controls/picture.h"
+
+#include <wincodec.h>
+
+#include <algorithm>
+
+#include "ui/application/application.h"
+#include "ui/platform/error.h"
+#include "ui/pictures/resource_images.h"
+
+namespace ui {
+
+Picture::~Picture() {
+  if (Loading()) Application::Get().EndWork();
+}
+
+void Picture::Create(WinControl& parent, const CreateArgs& args) {
+  fit_ = args.fit;
+  Attach(parent, args.place, args.align, args.visible, FontSpec{});
+  if (args.picture) resource_ = args.picture;
+  TakeBuiltIn();  // or asks for it
+  Invalidate();
+}
+
+void Picture::TakeBuiltIn() const {
+  if (resource_.empty() || image_ || replaced_) return;
+  image_ = ResourceImages::Take(resource_).image;
+}
+
+void Picture::ShowImage(std::shared_ptr<const Image> image) {
+  std::shared_ptr<const OwnedBitmap> rendered;
+  SIZE size{};
+  if (image) {
+    RECT target = DrawnRectFor(image.get());
+    size = SIZE{target.right - target.left, target.bottom - target.top};
+    rendered = std::make_shared<const OwnedBitmap>(image->Render(size.cx, size.cy));  // throws before anything changes
+  }
+  replaced_ = true;  // the built-in picture is let go: it is asked again if ever needed
+  image_ = std::move(image);
+  rendered_ = std::move(rendered);
+  rendered_size_ = size;
+  Invalidate();
+}
+
+void Picture::LoadFile(const std::wstring& path, SIZE keep) {
+  bool loading = Loading();
+  loader_.Ask(File{path, keep}, [this](Decoded decoded) {
+    Application::Get().EndWork();
+    if (!decoded.image) {
+      // A program on its way out says nothing more: its desktop has gone.
+      if (!Application::Get().Terminated()) Application::Get().ShowException(decoded.error);
+      return;
+    }
+    ShowImage(std::move(decoded.image));
+  });
+  if (!loading) Application::Get().BeginWork();
+}
+
+Picture::Decoded Picture::Decode(const File& file, const std::function<bool()>& cancelled) {
+  Decoded decoded;
+  ComApartment com;
+  try {
+    ThrowIfFailed(com.Result(), L"Cannot start COM for decoding pictures");
+    decoded.image = Image::FromFile(file.path, file.keep, ImagingFactory(), cancelled);
+  } catch (...) {
+    decoded.error = CurrentExceptionText();
+  }
+  return decoded;
+}
+
+RECT Picture::DrawnRect() const { return DrawnRectFor(Current().get()); }
+
+RECT Picture::DrawnRectFor(const Image* image) const {
+  RECT bounds = BoundsRect();
+  if (!image) return RECT{bounds.left, bounds.top, bounds.left, bounds.top};
+  int width = image->Width();
+  int height = image->Height();
+  switch (fit_) {
+    case Fit::Normal:
+      break;
+    case Fit::Stretch:
+      width = Width();
+      height = Height();
+      break;
+    case Fit::Proportional:
+    case Fit::ProportionalCenter:
+      if (width > Width() || height > Height()) {
+        // Fit the width first; if the height still overflows, fit the height.
+        if (static_cast<long long>(Width()) * image->Height() <= static_cast<long long>(Height()) * image->Width()) {
+          height = std::max(1, static_cast<int>(static_cast<long long>(image->Height()) * Width() / image->Width()));
+          width = Width();
+        } else {
+          width = std::max(1, static_cast<int>(static_cast<long long>(image->Width()) * Height() / image->Height()));
+          height = Height();
+        }
+      }
+      break;
+  }
+  int left = bounds.left, top = bounds.top;
+  if (fit_ == Fit::ProportionalCenter) {
+    left += (Width() - width) / 2;
+    top += (Height() - height) / 2;
+  }
+  return RECT{left, top, left + width, top + height};
+}
+
+bool Picture::IsOpaque() const {
+  const auto& image = Current();
+  return image && !image->HasAlpha() && fit_ == Fit::Stretch;
+}
+
+void Picture::Paint(HDC dc) {
+  if (!Current()) return;
+  RECT target = DrawnRect();
+  SIZE size{target.right - target.left, target.bottom - target.top};
+  if (size.cx <= 0 || size.cy <= 0) return;
+  // Rendered once at the size it is drawn at, so that every paint only blits.
+  if (!rendered_ || size.cx != rendered_size_.cx || size.cy != rendered_size_.cy) {
+    try {
+      rendered_ = std::make_shared<const OwnedBitmap>(image_->Render(size.cx, size.cy));
+      rendered_size_ = size;
+    } catch (...) {
+      // Never a blank surface: the last rendering stretched, or else the
+      // built-in picture (repainted when it comes, if it must be decoded again).
+      if (!rendered_) {
+        if (resource_.empty() || !replaced_) return;
+        replaced_ = false;
+        image_.reset();
+        if (Current()) Paint(dc);
+        return;
+      }
+    }
+  }
+  DrawBitmap(dc, target, rendered_->Get(), rendered_size_, image_->HasAlpha());
+}
+
+}  // namespace ui

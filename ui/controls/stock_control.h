@@ -1,0 +1,36 @@
+// Shared part of the controls built on the platform's standard window classes:
+// an optional background colour answered through the parent's colour notifications.
+#pragma once
+
+#include "ui/window/control.h"
+#include "ui/platform/handles.h"
+
+namespace ui {
+
+class StockControl : public WinControl {
+ public:
+  using WinControl::WinControl;
+
+  void SetColor(COLORREF color);
+
+ protected:
+  HBRUSH OnControlColor(HDC dc) override;
+
+ private:
+  COLORREF color_ = CLR_INVALID;
+  OwnedBrush brush_;  // none: the platform's own colours
+};
+
+// The standard BUTTON control's kinds share one click: BN_CLICKED, from the
+// mouse or the keyboard, raised after the control has changed its state.
+class ButtonControl : public StockControl {
+ public:
+  using StockControl::StockControl;
+
+  NotifyEvent onClick;
+
+ protected:
+  bool OnCommand(WORD code) override;
+};
+
+}  // namespace ui

@@ -1,0 +1,28 @@
+// What the program does differently under Wine, the platform it is tested on,
+// and why. Each is taken only when the program finds itself there: a Windows
+// user runs none of it.
+#pragma once
+
+#include <cstddef>
+
+#include "ui/platform/win.h"
+
+namespace ui::wine {
+
+// Whether the program runs under Wine (its ntdll exports wine_get_version).
+bool Detected();
+
+// Wine puts a layered window on screen as soon as its attributes are set, and
+// its alpha needs a compositing manager, which a plain X desktop lacks: a
+// window at alpha 0 would be seen while it draws. So there a form stays layered
+// without attributes (on screen nothing) until it is drawn whole, and this puts
+// it on screen, no longer layered, with all it has drawn.
+void ShowDrawnLayeredWindow(HWND window);
+
+// Brings a large block just allocated into memory before it is written: one
+// call per megabyte, where each page's first write would fault on its own and
+// a fault costs Wine under a virtual machine far more than the write. Nothing
+// off Wine, where the lock it uses is refused beyond the small minimum working set.
+void BringIn(void* block, size_t bytes);
+
+}  // namespace ui::wine

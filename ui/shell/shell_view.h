@@ -1,0 +1,145 @@
+// A view of the shell's namespace, rooted at the Desktop, with the system's
+// icons, navigation, context menus and in-place renaming: a window hosting an
+// owner-data list view in large icons, so its notifications come straight here.
+// A worker reads and sorts each folder, so a folder of any size (or a slow one)
+// never stops the desktop; the view keeps each item's PIDL in the shell's
+// order; names are read when first shown, icons found by another worker, with
+// the item type's icon until then.
+#pragma once
+
+#include <shlobj.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/window/control.h"
+#include "ui/shell/pidl.h"
+#include "ui/shell/shell_icon_fetcher.h"
+#include "ui/threading/worker_mailbox.h"
+
+namespace ui {
+
+class ShellView : public WinControl {
+ public:
+  // The root is the Desktop; the view shows what was there when a folder was
+  // opened and does not watch folders for changes.
+  struct CreateArgs {
+    Place place;
+    bool visible = true;
+    bool read_only = false;         // false: item names can be edited in place
+    bool hide_selection = true;     // false: the selection stays visible without the focus
+    bool auto_navigate = true;      // double-click: open a folder in place, or have the shell open the item
+    bool auto_context_menu = true;  // the shell's own context menus on items
+    int tab_order = -1;             // -1: in creation order
+    FontSpec font;
+  };
+
+  using WinControl::WinControl;
+  ~ShellView() override { Destroy(); }
+  void Create(WinControl& parent, const CreateArgs& args);
+
+  // The list view that shows the items.
+  HWND ListHandle() const { return list_; }
+  // Items of the folder shown whose icons are still being looked for.
+  size_t IconsToFind() const { return fetcher_ ? fetcher_->Remaining() : 0; }
+  // A folder is being read: the shown one stays, with the working pointer over it, until its items come.
+  bool Reading() const { return reader_ && reader_->Pending(); }
+  // The shown folder's parsing name: a file-system path, or the shell's own name for a virtual folder.
+  std::wstring FolderName() const;
+  // The items' names as shown, in view order.
+  std::vector<std::wstring> ItemNames() const;
+
+  // The folder shown when the view first comes on screen, by its parsing name; the Desktop when empty.
+  void SetRoot(std::wstring parsing_name) { root_ = std::move(parsing_name); }
+  // Shows another folder, given by its absolute PIDL, once it is read; the
+  // shown folder stays when it cannot be read. Calls off a read under way.
+  void BrowseTo(PCIDLIST_ABSOLUTE folder);
+  // Shows the parent of the shown folder; nothing at the Desktop.
+  void BrowseUp();
+  // Reads the shown folder again, keeping the selected items that still exist;
+  // reads the root when none is shown yet; nothing while a folder is being read.
+  void Refresh();
+
+  void SetFont(HFONT font) override;
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void OnShowing() override;
+  void OnDestroying() override;
+
+ private:
+
+  struct Item {
+    OwnedPidl pidl;     // relative to the shown folder
+    std::wstring name;  // as shown, once read
+    bool named = false;
+    std::wstring type;  // what its type's icon is kept by, once known
+    bool typed = false;
+    int icon = -1;      // in the system's large image list; -1 until some icon is known
+    bool icon_found = false;  // the item's own icon, not its type's
+  };
+  // What the reader is asked for: a folder by its absolute PIDL, else the root by its parsing name.
+  struct FolderRequest {
+    OwnedPidl folder;
+    std::wstring root;  // empty: the Desktop
+    HWND owner = nullptr;  // for what the shell may ask the user
+  };
+  struct Listing {
+    OwnedPidl folder;         // absolute
+    std::vector<Item> items;  // in the shell's order, named and typed
+    std::wstring error;               // empty: read whole
+    bool cancelled = false;           // by the user, whom the shell has told already
+  };
+  // On the reader's thread, with shell objects of its own.
+  static Listing ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled);
+  static std::vector<Item> ListItems(PCIDLIST_ABSOLUTE folder, HWND owner, const std::function<bool()>& cancelled,
+                                     bool& cancelled_by_user);
+
+  PCUITEMID_CHILD ItemPidl(int index) const;
+  std::wstring DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const;
+  SFGAOF Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const;
+  const std::wstring& NameOf(int index);
+  int IconOf(int index);
+  int TypeIcon(Item& item);
+  std::vector<int> SelectedIndexes() const;
+
+  void OpenRoot();
+  void UseSystemImageLists();
+  void StartReading(FolderRequest request, bool keep_selection);
+  void Deliver(Listing listing, bool keep_selection);
+  void ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items);
+  void FetchIcons();
+  void TakeIcons();
+  bool ListNotify(NMHDR& header, LRESULT& result);
+  void GetDisplayInfo(NMLVDISPINFOW& info);
+  int FindItem(const NMLVFINDITEMW& find);
+  void Activate(int index);
+  bool BeginRename(int index);
+  void EndRename(int index, const std::wstring& typed);
+  void RefuseRename(const std::wstring& old_name, const std::wstring& typed, const std::wstring& why);
+  HRESULT Rename(IShellFolder& folder, PCUITEMID_CHILD item, const std::wstring& name,
+                 std::wstring& new_parsing_name) const;
+  bool ReplaceItem(int index, const std::wstring& parsing_name);
+  void ShowContextMenu(LPARAM screen_point);
+  bool ForwardMenuMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+
+  CreateArgs options_;
+  std::wstring root_;
+  bool opened_ = false;   // a folder has been shown
+  unsigned generation_ = 0;  // counts the folders shown, so work begun on one is not applied to the next
+  HWND list_ = nullptr;
+  OwnedPidl folder_pidl_;             // absolute
+  ComPtr<IShellFolder> folder_;
+  std::vector<Item> items_;           // in view order
+  std::map<std::wstring, int> type_icons_;  // by extension, "" for folders
+  std::unique_ptr<ShellIconFetcher> fetcher_;
+  std::unique_ptr<LatestRequest<FolderRequest, Listing>> reader_;
+  // The shell's context menu while it is on screen, for the menu messages it draws itself.
+  ComPtr<IContextMenu2> menu2_;
+  ComPtr<IContextMenu3> menu3_;
+};
+
+}  // namespace ui

@@ -1,0 +1,380 @@
+// The shown folder's items: reading them from the shell on the reader's
+// thread, and what the list view shows of each (name and icon).
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <functional>
+#include <new>
+
+#include "ui/application/application.h"
+#include "ui/platform/error.h"
+#include "ui/shell/shell_view.h"
+#include "ui/shell/shell_view_internal.h"
+#include "ui/platform/text.h"
+
+namespace ui {
+namespace {
+
+// The text the shell allocated, which it frees.
+std::wstring TakeString(wchar_t* text) {
+  std::wstring result(text ? text : L"");
+  CoTaskMemFree(text);
+  return result;
+}
+
+}  // namespace
+
+namespace shell_view {
+
+std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags) {
+  STRRET name{};
+  wchar_t* text = nullptr;
+  if (!item || FAILED(folder.GetDisplayNameOf(item, flags, &name)) || FAILED(StrRetToStrW(&name, item, &text))) {
+    return {};
+  }
+  return TakeString(text);
+}
+
+std::wstring FolderName(PCIDLIST_ABSOLUTE folder, SIGDN form) {
+  wchar_t* name = nullptr;
+  return folder && SUCCEEDED(SHGetNameFromIDList(folder, form, &name)) ? TakeString(name) : std::wstring();
+}
+
+OwnedPidl Clone(PCUIDLIST_RELATIVE pidl) {
+  OwnedPidl copy(ILClone(pidl));
+  if (!copy) throw std::bad_alloc();
+  return copy;
+}
+
+OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item) {
+  OwnedPidl combined(ILCombine(folder, item));
+  if (!combined) throw std::bad_alloc();
+  return combined;
+}
+
+}  // namespace shell_view
+
+namespace {
+
+using shell_view::kCancelled;
+
+// Folders' icons are kept by a type no extension can be ("" is that of files without one).
+constexpr wchar_t kFolderType[] = L"\\";
+
+// What an item's type icon is kept by: its extension, or the folders' own type.
+std::wstring TypeOf(SFGAOF attributes, const std::wstring& parsing_name) {
+  return (attributes & SFGAO_FOLDER) ? kFolderType : PathFindExtensionW(parsing_name.c_str());
+}
+
+// Thrown on the reader's thread once its read is called off.
+struct CalledOff {};
+
+// The shell's own order for its items: by name, folders first, as it chooses.
+std::vector<OwnedPidl> SortedAsTheShellDoes(IShellFolder& folder, std::vector<OwnedPidl> items,
+                                            const std::function<bool()>& cancelled) {
+  unsigned compared = 0;
+  std::stable_sort(items.begin(), items.end(), [&](const OwnedPidl& first, const OwnedPidl& second) {
+    if (++compared % 64 == 0 && cancelled()) throw CalledOff{};
+    HRESULT result = folder.CompareIDs(0, first.get(), second.get());
+    return SUCCEEDED(result) && static_cast<short>(HRESULT_CODE(result)) < 0;
+  });
+  return items;
+}
+
+// The root the view was given, by its parsing name, or the Desktop.
+OwnedPidl FindRoot(const std::wstring& root) {
+  PIDLIST_ABSOLUTE pidl = nullptr;
+  HRESULT result = root.empty() ? SHGetFolderLocation(nullptr, CSIDL_DESKTOP, nullptr, 0, &pidl)
+                                : SHParseDisplayName(root.c_str(), nullptr, &pidl, 0, nullptr);
+  OwnedPidl found(pidl);
+  ThrowIfFailed(result, root.empty() ? std::wstring(L"Cannot find the Desktop folder")
+                                     : L"Cannot find the folder \"" + root + L"\"");
+  return found;
+}
+
+// This thread's apartment, for as long as one read lasts: the shell's objects are made and let go inside it.
+class Apartment {
+ public:
+  Apartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  Apartment(const Apartment&) = delete;
+  Apartment& operator=(const Apartment&) = delete;
+  ~Apartment() {
+    if (SUCCEEDED(result_)) CoUninitialize();
+  }
+
+ private:
+  HRESULT result_;
+};
+
+// Stops the list view from drawing for one scope, then has it draw everything anew.
+class NoRedrawScope {
+ public:
+  explicit NoRedrawScope(HWND hwnd) : hwnd_(hwnd) { SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0); }
+  NoRedrawScope(const NoRedrawScope&) = delete;
+  NoRedrawScope& operator=(const NoRedrawScope&) = delete;
+  ~NoRedrawScope() {
+    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hwnd_, nullptr, TRUE);
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+}  // namespace
+
+PCUITEMID_CHILD ShellView::ItemPidl(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= items_.size()) return nullptr;
+  return items_[index].pidl.get();
+}
+
+std::wstring ShellView::DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const {
+  return folder_ ? shell_view::NameIn(*folder_.Get(), item, flags) : std::wstring();
+}
+
+SFGAOF ShellView::Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const {
+  SFGAOF attributes = wanted;
+  if (!folder_ || !item || FAILED(folder_->GetAttributesOf(1, &item, &attributes))) return 0;
+  return attributes & wanted;
+}
+
+// Read from the shell the first time the item is shown, then kept.
+const std::wstring& ShellView::NameOf(int index) {
+  Item& item = items_[index];
+  if (!item.named) {
+    item.name = DisplayName(item.pidl.get(), SHGDN_INFOLDER);
+    item.named = true;
+  }
+  return item.name;
+}
+
+// The item's own icon once the worker has found it; until then its type's,
+// which the system knows without reading the item.
+int ShellView::IconOf(int index) {
+  Item& item = items_[index];
+  if (item.icon_found) return item.icon;
+  if (fetcher_) fetcher_->Hurry(index);
+  if (item.icon < 0) item.icon = TypeIcon(item);
+  return item.icon;
+}
+
+// One icon per extension (and one for folders), never touching the disk.
+int ShellView::TypeIcon(Item& item) {
+  if (!item.typed) {
+    SFGAOF attributes = Attributes(item.pidl.get(), SFGAO_FOLDER);
+    item.type = TypeOf(attributes, DisplayName(item.pidl.get(), SHGDN_INFOLDER | SHGDN_FORPARSING));
+    item.typed = true;
+  }
+  auto known = type_icons_.find(item.type);
+  if (known != type_icons_.end()) return known->second;
+  bool folder = item.type == kFolderType;
+  SHFILEINFOW info{};
+  DWORD attributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  int icon = SHGetFileInfoW((L"file" + (folder ? std::wstring() : item.type)).c_str(), attributes, &info, sizeof info,
+                            SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_LARGEICON)
+                 ? info.iIcon
+                 : 0;
+  type_icons_.emplace(item.type, icon);
+  return icon;
+}
+
+std::vector<int> ShellView::SelectedIndexes() const {
+  std::vector<int> indexes;
+  for (int index = ListView_GetNextItem(list_, -1, LVNI_SELECTED); index >= 0;
+       index = ListView_GetNextItem(list_, index, LVNI_SELECTED)) {
+    indexes.push_back(index);
+  }
+  return indexes;
+}
+
+std::wstring ShellView::FolderName() const {
+  return shell_view::FolderName(folder_pidl_.get(), SIGDN_DESKTOPABSOLUTEPARSING);
+}
+
+std::vector<std::wstring> ShellView::ItemNames() const {
+  std::vector<std::wstring> names;
+  int count = list_ ? ListView_GetItemCount(list_) : 0;
+  for (int index = 0; index < count; ++index) {
+    // Through the list view, so the names are the ones it shows.
+    wchar_t text[MAX_PATH] = L"";
+    ListView_GetItemText(list_, index, 0, text, MAX_PATH);
+    names.emplace_back(text);
+  }
+  return names;
+}
+
+// The folder's items in the shell's order; empty with `cancelled_by_user` when
+// the user cancelled the shell's own question.
+std::vector<ShellView::Item> ShellView::ListItems(PCIDLIST_ABSOLUTE pidl, HWND owner,
+                                                  const std::function<bool()>& cancelled, bool& cancelled_by_user) {
+  auto fail = [&](HRESULT result) {
+    ThrowSystemError(L"Cannot read the folder \"" + shell_view::FolderName(pidl) + L"\"", static_cast<DWORD>(result));
+  };
+  ComPtr<IShellFolder> folder = shell_view::BindFolder(pidl);
+  ComPtr<IEnumIDList> enumerator;
+  HRESULT result = folder->EnumObjects(owner, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator);
+  cancelled_by_user = result == kCancelled;
+  if (cancelled_by_user) return {};
+  if (FAILED(result)) fail(result);
+  std::vector<OwnedPidl> children;
+  // S_FALSE: nothing to list, and no enumerator to ask.
+  if (result == S_OK && enumerator) {
+    PITEMID_CHILD batch[256];
+    ULONG fetched = 0;
+    do {
+      if (cancelled()) throw CalledOff{};
+      fetched = 0;
+      result = enumerator->Next(ARRAYSIZE(batch), batch, &fetched);
+      for (ULONG i = 0; i < fetched; ++i) {
+        OwnedPidl child(batch[i]);
+        if (SUCCEEDED(result)) children.push_back(std::move(child));
+      }
+    } while (result == S_OK && fetched == ARRAYSIZE(batch));
+    if (FAILED(result)) fail(result);
+  }
+  children = SortedAsTheShellDoes(*folder.Get(), std::move(children), cancelled);
+  // Named and typed here, so that the list view's asking for names and icons costs the UI thread nothing.
+  std::vector<Item> items(children.size());
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (i % 64 == 0 && cancelled()) throw CalledOff{};
+    Item& item = items[i];
+    item.pidl = std::move(children[i]);
+    PCUITEMID_CHILD child = item.pidl.get();
+    item.name = shell_view::NameIn(*folder.Get(), child, SHGDN_INFOLDER);
+    item.named = true;
+    SFGAOF attributes = SFGAO_FOLDER;
+    if (FAILED(folder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
+    item.type = TypeOf(attributes, shell_view::NameIn(*folder.Get(), child, SHGDN_INFOLDER | SHGDN_FORPARSING));
+    item.typed = true;
+  }
+  return items;
+}
+
+ShellView::Listing ShellView::ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled) {
+  Apartment apartment;
+  Listing listing;
+  try {
+    listing.folder = request.folder ? shell_view::Clone(request.folder.get()) : FindRoot(request.root);
+    listing.items = ListItems(listing.folder.get(), request.owner, cancelled, listing.cancelled);
+  } catch (const CalledOff&) {
+    return {};  // never delivered
+  } catch (...) {
+    listing = Listing{};
+    listing.error = CurrentExceptionText();
+  }
+  return listing;
+}
+
+// A failed read is reported and leaves the shown folder as it was.
+void ShellView::Deliver(Listing listing, bool keep_selection) {
+  Application::Get().EndWork();
+  if (!list_) return;
+  if (!listing.error.empty()) throw Error(listing.error);
+  if (listing.cancelled) return;
+  // The reader's folder object belongs to its thread: this one binds its own.
+  ComPtr<IShellFolder> folder = shell_view::BindFolder(listing.folder.get());
+  std::vector<std::wstring> selected;
+  if (keep_selection) {
+    for (int index : SelectedIndexes()) selected.push_back(DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING));
+  }
+  ShowItems(std::move(listing.folder), std::move(folder), std::move(listing.items));
+  if (selected.empty()) return;
+  std::sort(selected.begin(), selected.end());
+  for (int index = 0; index < static_cast<int>(items_.size()); ++index) {
+    std::wstring name = DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING);
+    if (std::binary_search(selected.begin(), selected.end(), name)) {
+      ListView_SetItemState(list_, index, LVIS_SELECTED, LVIS_SELECTED);
+    }
+  }
+}
+
+void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items) {
+  UseSystemImageLists();
+  ++generation_;
+  items_ = std::move(items);
+  folder_ = std::move(folder);
+  folder_pidl_ = std::move(pidl);
+  {
+    // The list view would measure every item's label as it places it, were it drawing.
+    NoRedrawScope no_redraw(list_);
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(list_, static_cast<int>(items_.size()), 0);
+    // Some list views leave items added to an owner-data icon view unplaced.
+    ListView_Arrange(list_, LVA_DEFAULT);
+  }
+  if (!items_.empty()) ListView_SetItemState(list_, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+  ListView_EnsureVisible(list_, 0, FALSE);
+  opened_ = true;  // whichever folder came first, the root is not read over it
+  FetchIcons();
+}
+
+// Hands the worker copies of the items' PIDLs: it never touches the view's own.
+void ShellView::FetchIcons() {
+  if (!fetcher_) fetcher_ = std::make_unique<ShellIconFetcher>([this] { TakeIcons(); });
+  std::vector<OwnedPidl> absolute;
+  absolute.reserve(items_.size());
+  for (const Item& item : items_) absolute.push_back(shell_view::Combine(folder_pidl_.get(), item.pidl.get()));
+  fetcher_->Start(generation_, std::move(absolute));
+}
+
+// Puts the icons the worker has found in place and has the list drawn again
+// once: it draws only the items on screen, where placing each of a thousand
+// found icons' items one by one kept the desktop from answering for a second.
+void ShellView::TakeIcons() {
+  if (!fetcher_) return;
+  bool changed = false;
+  for (const ShellIconFetcher::Found& found : fetcher_->Take()) {
+    if (found.generation != generation_ || static_cast<size_t>(found.index) >= items_.size()) continue;
+    Item& item = items_[found.index];
+    changed |= item.icon != found.icon;
+    item.icon = found.icon;
+    item.icon_found = true;
+  }
+  if (changed) InvalidateRect(list_, nullptr, FALSE);
+}
+
+// Puts the item the shown folder finds by this name in the place of the one at the index.
+bool ShellView::ReplaceItem(int index, const std::wstring& parsing_name) {
+  if (!ItemPidl(index)) return false;
+  std::wstring name = parsing_name;
+  PIDLIST_RELATIVE parsed = nullptr;
+  if (FAILED(folder_->ParseDisplayName(Handle(), nullptr, name.data(), nullptr, &parsed, nullptr))) return false;
+  OwnedPidl pidl(parsed);
+  // Only an item of this very folder will do as the list item's PIDL.
+  if (ILIsEmpty(pidl.get()) || ILFindLastID(pidl.get()) != pidl.get()) return false;
+  items_[index] = Item{};
+  items_[index].pidl = std::move(pidl);
+  // A new extension may bring a new icon.
+  if (fetcher_) fetcher_->Restart(generation_, index, shell_view::Combine(folder_pidl_.get(), items_[index].pidl.get()));
+  ListView_Update(list_, index);
+  return true;
+}
+
+void ShellView::GetDisplayInfo(NMLVDISPINFOW& info) {
+  int index = info.item.iItem;
+  if (!ItemPidl(index)) return;
+  if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0) {
+    lstrcpynW(info.item.pszText, NameOf(index).c_str(), info.item.cchTextMax);
+  }
+  if (info.item.mask & LVIF_IMAGE) info.item.iImage = IconOf(index);
+}
+
+// Typing the start of a name selects the next item that has it.
+int ShellView::FindItem(const NMLVFINDITEMW& find) {
+  if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz || items_.empty()) return -1;
+  std::wstring wanted = find.lvfi.psz;
+  int count = static_cast<int>(items_.size());
+  int start = find.iStart >= 0 && find.iStart < count ? find.iStart : 0;
+  bool whole = !(find.lvfi.flags & LVFI_PARTIAL);
+  for (int step = 0; step < count; ++step) {
+    int index = (start + step) % count;
+    if (!(find.lvfi.flags & LVFI_WRAP) && index < start) break;
+    const std::wstring& name = NameOf(index);
+    if (whole && name.size() != wanted.size()) continue;
+    if (StartsWithIgnoringCase(name, wanted)) return index;
+  }
+  return -1;
+}
+
+}  // namespace ui
