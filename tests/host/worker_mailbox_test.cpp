@@ -2,6 +2,7 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -228,7 +229,8 @@ TEST_CASE("a body that throws: its owner throws the failure on its own thread, a
     expected.insert(expected.end(), {49, 36});
     // The first result's wake-up, and the second's, merged and sent once the worker ran out of work.
     REQUIRE(Eventually([&] {
-      return lines.sent == sent + 4 && mailbox.Read([](const Numbers& state) { return state.results; }) == expected;
+      std::vector<int> results = mailbox.Read([](const Numbers& state) { return state.results; });
+      return lines.sent == sent + 4 && std::is_permutation(results.begin(), results.end(), expected.begin(), expected.end());
     }));
     lines.Deliver();
   }

@@ -136,16 +136,11 @@ class WorkerMailbox {
 
   // Changes the state under the lock and wakes the worker, started afresh if
   // a failure ended it; returns what change returns.
+  // Only a failure before the change restarts: one the change itself causes waits for the next.
   template <class Change>
   auto With(Change change) {
-    if constexpr (std::is_void_v<decltype(change(core_->state))>) {
-      Apply(change);
-      RestartAfterFailure();
-    } else {
-      auto result = Apply(change);
-      RestartAfterFailure();
-      return result;
-    }
+    RestartAfterFailure();
+    return Apply(change);
   }
   // Reads the state under the lock without waking the worker.
   template <class Reader>
