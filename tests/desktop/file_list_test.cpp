@@ -166,20 +166,8 @@ TEST_CASE("a folder of 100,000 files is read on a worker: the desktop answers al
   test::PressKey(VK_RETURN);
 
   // Every message posted meanwhile is handled within 100 ms, the rows' arrival included.
-  int rounds = 0;
-  LARGE_INTEGER frequency, before, after;
-  QueryPerformanceFrequency(&frequency);
-  double slowest_ms = 0, arrival_ms = 0;
-  while (list.Reading()) {
-    QueryPerformanceCounter(&before);
-    test::Settle();
-    QueryPerformanceCounter(&after);
-    arrival_ms = 1000.0 * static_cast<double>(after.QuadPart - before.QuadPart) / static_cast<double>(frequency.QuadPart);
-    slowest_ms = std::max(slowest_ms, arrival_ms);
-    ++rounds;
-  }
-  MESSAGE(rounds << " rounds of posted messages during the read, the slowest answered in " << slowest_ms
-                 << " ms, the one that brought the rows in " << arrival_ms << " ms");
+  const double slowest_ms = test::LongestAnswerWhile([&] { return list.Reading(); });
+  MESSAGE("the slowest answer during the read took " << slowest_ms << " ms");
   RemoveWindowSubclass(list.Handle(), &NoteProbe, 1);
   REQUIRE(probe.handled);
   CHECK(probe.reading);

@@ -191,6 +191,22 @@ void AwaitFileList(const TForm1& form) {
 
 void Settle() { REQUIRE_MESSAGE(HandleEverythingQueued(kPatienceMs), "the message queue never emptied"); }
 
+double LongestAnswerWhile(const std::function<bool()>& busy) {
+  LARGE_INTEGER frequency, posted, back;
+  QueryPerformanceFrequency(&frequency);
+  double longest_ms = 0;
+  while (busy()) {
+    const unsigned sentinel = ++sentinels_posted;
+    QueryPerformanceCounter(&posted);
+    REQUIRE(PostMessageW(SentinelWindow(), kSentinel, sentinel, 0));
+    REQUIRE_MESSAGE(PumpUntil([&] { return sentinels_back >= sentinel; }), "a message posted was never handled");
+    QueryPerformanceCounter(&back);
+    longest_ms = std::max(longest_ms, 1000.0 * static_cast<double>(back.QuadPart - posted.QuadPart) /
+                                          static_cast<double>(frequency.QuadPart));
+  }
+  return longest_ms;
+}
+
 POINT ScreenPoint(HWND hwnd, int x, int y) {
   POINT point{x, y};
   ClientToScreen(hwnd, &point);

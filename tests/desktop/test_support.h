@@ -63,6 +63,10 @@ bool PumpUntil(const std::function<bool()>& condition, int timeout_ms = kPatienc
 // that nothing happened then cannot pass on a pump cut short. Work on other
 // threads is not covered: wait for its result with PumpUntil.
 void Settle();
+// Posts a message to this thread while busy() holds, each once the last came
+// back, and returns the longest any of them waited to be handled (ms): how
+// long the desktop kept a message waiting, whatever else was queued.
+double LongestAnswerWhile(const std::function<bool()>& busy);
 
 // Handles messages until the explorer's list has read its folder (a worker
 // reads it once the list is first shown) and shows the rows.

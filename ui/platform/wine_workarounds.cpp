@@ -20,7 +20,9 @@ void ShowDrawnLayeredWindow(HWND window) {
   // window is copied onto itself just before and just after it goes there,
   // which sends all of it at once, and nothing is left to draw once it is
   // there (what its mapping asks to repaint, the menu bar included, is called
-  // off: the drawing is all kept). Its pixels outlive the layered style.
+  // off: the drawing is all kept). It stays layered: Wine gives a window whose
+  // layered style is cleared a new surface, and a bare display showed its menu
+  // bar black until the next paint.
   auto send_whole = [window] {
     WindowDc whole(window, DCX_WINDOW | DCX_CACHE);
     RECT bounds{};
@@ -30,7 +32,6 @@ void ShowDrawnLayeredWindow(HWND window) {
   send_whole();
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
   RedrawWindow(window, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
-  SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_LAYERED);
   send_whole();
 }
 

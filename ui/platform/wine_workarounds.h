@@ -16,7 +16,7 @@ bool Detected();
 // its alpha needs a compositing manager, which a plain X desktop lacks: a
 // window at alpha 0 would be seen while it draws. So there a form stays layered
 // without attributes (on screen nothing) until it is drawn whole, and this puts
-// it on screen, no longer layered, with all it has drawn.
+// it on screen, opaque and still layered, with all it has drawn.
 void ShowDrawnLayeredWindow(HWND window);
 
 // Brings a large block just allocated into memory before it is written: one

@@ -110,6 +110,8 @@ void ShellView::Refresh() {
 // and only the latest's items are ever shown.
 void ShellView::StartReading(FolderRequest request, bool keep_selection) {
   RequireShell();
+  // Found now, not as the items arrive: the first look-up of the system's icons is slow.
+  if (list_) UseSystemImageLists();
   if (!reader_) reader_ = std::make_unique<LatestRequest<FolderRequest, Listing>>(&ShellView::ReadFolder);
   bool was_reading = Reading();
   request.owner = Handle();

@@ -90,6 +90,7 @@ class ShellView : public WinControl {
   struct Listing {
     OwnedPidl folder;         // absolute
     std::vector<Item> items;  // in the shell's order, named and typed
+    std::vector<OwnedPidl> absolute;  // the items' absolute PIDLs, in the same order
     std::wstring error;               // empty: read whole
     bool cancelled = false;           // by the user, whom the shell has told already
   };
@@ -110,8 +111,9 @@ class ShellView : public WinControl {
   void UseSystemImageLists();
   void StartReading(FolderRequest request, bool keep_selection);
   void Deliver(Listing listing, bool keep_selection);
-  void ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items);
-  void FetchIcons();
+  void ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items,
+                 std::vector<OwnedPidl> absolute);
+  void FetchIcons(std::vector<OwnedPidl> absolute);
   void TakeIcons();
   bool ListNotify(NMHDR& header, LRESULT& result);
   void GetDisplayInfo(NMLVDISPINFOW& info);

@@ -9,6 +9,7 @@
 
 #include "ui/application/application.h"
 #include "ui/platform/error.h"
+#include "ui/platform/handles.h"
 #include "ui/shell/shell_view.h"
 #include "ui/shell/shell_view_internal.h"
 #include "ui/platform/text.h"
@@ -92,20 +93,6 @@ OwnedPidl FindRoot(const std::wstring& root) {
                                      : L"Cannot find the folder \"" + root + L"\"");
   return found;
 }
-
-// This thread's apartment, for as long as one read lasts: the shell's objects are made and let go inside it.
-class Apartment {
- public:
-  Apartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-  Apartment(const Apartment&) = delete;
-  Apartment& operator=(const Apartment&) = delete;
-  ~Apartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-
- private:
-  HRESULT result_;
-};
 
 // Stops the list view from drawing for one scope, then has it draw everything anew.
 class NoRedrawScope {
@@ -252,11 +239,15 @@ std::vector<ShellView::Item> ShellView::ListItems(PCIDLIST_ABSOLUTE pidl, HWND o
 }
 
 ShellView::Listing ShellView::ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled) {
-  Apartment apartment;
+  // The shell's objects of this read are made and let go inside this apartment.
+  ComApartment apartment(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   Listing listing;
   try {
     listing.folder = request.folder ? shell_view::Clone(request.folder.get()) : FindRoot(request.root);
     listing.items = ListItems(listing.folder.get(), request.owner, cancelled, listing.cancelled);
+    // The icon worker's copies, made here rather than on the UI thread as the items arrive.
+    listing.absolute.reserve(listing.items.size());
+    for (const Item& item : listing.items) listing.absolute.push_back(shell_view::Combine(listing.folder.get(), item.pidl.get()));
   } catch (const CalledOff&) {
     return {};  // never delivered
   } catch (...) {
@@ -278,7 +269,7 @@ void ShellView::Deliver(Listing listing, bool keep_selection) {
   if (keep_selection) {
     for (int index : SelectedIndexes()) selected.push_back(DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING));
   }
-  ShowItems(std::move(listing.folder), std::move(folder), std::move(listing.items));
+  ShowItems(std::move(listing.folder), std::move(folder), std::move(listing.items), std::move(listing.absolute));
   if (selected.empty()) return;
   std::sort(selected.begin(), selected.end());
   for (int index = 0; index < static_cast<int>(items_.size()); ++index) {
@@ -289,7 +280,8 @@ void ShellView::Deliver(Listing listing, bool keep_selection) {
   }
 }
 
-void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items) {
+void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items,
+                          std::vector<OwnedPidl> absolute) {
   UseSystemImageLists();
   ++generation_;
   items_ = std::move(items);
@@ -306,15 +298,12 @@ void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vect
   if (!items_.empty()) ListView_SetItemState(list_, 0, LVIS_FOCUSED, LVIS_FOCUSED);
   ListView_EnsureVisible(list_, 0, FALSE);
   opened_ = true;  // whichever folder came first, the root is not read over it
-  FetchIcons();
+  FetchIcons(std::move(absolute));
 }
 
-// Hands the worker copies of the items' PIDLs: it never touches the view's own.
-void ShellView::FetchIcons() {
+// Hands the worker copies of the items' PIDLs (absolute, in the items' order): it never touches the view's own.
+void ShellView::FetchIcons(std::vector<OwnedPidl> absolute) {
   if (!fetcher_) fetcher_ = std::make_unique<ShellIconFetcher>([this] { TakeIcons(); });
-  std::vector<OwnedPidl> absolute;
-  absolute.reserve(items_.size());
-  for (const Item& item : items_) absolute.push_back(shell_view::Combine(folder_pidl_.get(), item.pidl.get()));
   fetcher_->Start(generation_, std::move(absolute));
 }
 
