@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "run_doctest.h"
+
 namespace {
 
 constexpr DWORD kPatienceMs = 30000;  // for what the program does in its own time: starting, reading a folder
@@ -388,25 +390,4 @@ TEST_CASE("another process reads every window's text and every list row, names o
   CHECK(exit_code == 0);
 }
 
-namespace {
-
-// Whether this process can still make a window of its own on its desktop.
-bool DesktopWhole() {
-  HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (!probe) return false;
-  DestroyWindow(probe);
-  return true;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int failed = doctest::Context(argc, argv).run();
-  // Wine may close the desktop just as a program starts on it: such a run
-  // says nothing, and the script that ran this one starts it again on 75.
-  if (failed != 0 && !DesktopWhole()) {
-    std::fprintf(stderr, "this program's desktop went away under it: no window can be made\n");
-    return 75;
-  }
-  return failed;
-}
+int main(int argc, char** argv) { return test::RunDoctest(argc, argv); }

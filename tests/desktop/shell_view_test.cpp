@@ -562,11 +562,10 @@ TEST_CASE("a folder of many files lists every item in order, its icons come in, 
   CHECK_FALSE(ui::Application::Get().Terminated());
 }
 
-// Open: under Wine the desktop still keeps a message waiting for one to ten
-// seconds while this folder is read on the worker, though the read, the list's
-// filling (about 50 ms) and its painting (about 10 ms) are not where the time
-// goes. The check runs and reports, without failing the suite, until the cause
-// is found.
+// Open under Wine: the read and the filling of the list (about 40 ms) keep
+// within the bound, but Wine's list view then takes about 0.8 s for its first
+// paint of 10,000 icons (its later paints about 10 ms), before it asks for any
+// item's text. The check runs and reports, without failing the suite.
 TEST_CASE("a Desktop of 10,000 items is read on a worker: the desktop answers every message within 100 ms, and the items come whole"
           * doctest::may_fail()) {
   const std::wstring folder = test::LargeTestFolder(L"items-10000");
