@@ -69,7 +69,11 @@ void ChooseLogOff(TForm1& form) {
 void CALLBACK CloseWhenBusy(HWND, UINT, UINT_PTR timer, DWORD) {
   TForm1& form = *busy_desktop;
   size_t icons = form.ShellListView2->IconsToFind();
-  if (icons == 0) return;
+  if (icons == 0) {
+    // All found before this thread looked (one core, a slow first paint): read it again for more.
+    form.ShellListView2->Refresh();
+    return;
+  }
   if (!form.Image6->Loading()) form.PreviewBackground(Variable(kPictureVariable));
   if (!form.Image6->Decoding()) return;
   KillTimer(nullptr, timer);
