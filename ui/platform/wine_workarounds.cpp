@@ -35,6 +35,10 @@ void ShowDrawnLayeredWindow(HWND window) {
   send_whole();
 }
 
+void PlaceOwnerDataIcons(HWND list) {
+  if (Detected()) SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
+}
+
 void BringIn(void* block, size_t bytes) {
   constexpr size_t kPiece = 1u << 20;
   if (!Detected() || bytes < kPiece) return;  // a small one takes few faults: not worth the calls

@@ -19,6 +19,10 @@ bool Detected();
 // it on screen, opaque and still layered, with all it has drawn.
 void ShowDrawnLayeredWindow(HWND window);
 
+// Wine's list view leaves the items of an owner-data icon view at one place
+// until they are arranged; Windows places them itself, as the view's style asks.
+void PlaceOwnerDataIcons(HWND list);
+
 // Brings a large block just allocated into memory before it is written: one
 // call per megabyte, where each page's first write would fault on its own and
 // a fault costs Wine under a virtual machine far more than the write. Nothing

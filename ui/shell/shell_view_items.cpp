@@ -10,6 +10,7 @@
 #include "ui/application/application.h"
 #include "ui/platform/error.h"
 #include "ui/platform/handles.h"
+#include "ui/platform/wine_workarounds.h"
 #include "ui/shell/shell_view.h"
 #include "ui/shell/shell_view_internal.h"
 #include "ui/platform/text.h"
@@ -292,8 +293,7 @@ void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vect
     NoRedrawScope no_redraw(list_);
     ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemCountEx(list_, static_cast<int>(items_.size()), 0);
-    // Some list views leave items added to an owner-data icon view unplaced.
-    ListView_Arrange(list_, LVA_DEFAULT);
+    wine::PlaceOwnerDataIcons(list_);
   }
   if (!items_.empty()) ListView_SetItemState(list_, 0, LVIS_FOCUSED, LVIS_FOCUSED);
   ListView_EnsureVisible(list_, 0, FALSE);
