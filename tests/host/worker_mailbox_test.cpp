@@ -94,7 +94,7 @@ size_t ResultCount(ui::WorkerMailbox<Numbers>& mailbox) {
 
 namespace ui::wake_up_line {
 
-Id Open(std::function<void()> woken, bool) {
+Id Open(std::function<void()> woken) {
   std::lock_guard<std::mutex> lock(lines.mutex);
   Id line = lines.next++;
   lines.open.emplace(line, std::move(woken));

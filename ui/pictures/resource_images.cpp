@@ -79,9 +79,7 @@ void DecodeAsked(WorkerMailbox<Batch>::Worker& worker) {
 }  // namespace
 
 struct PictureService {
-  // The wake-ups' window waits for the first Listen, so that the program's first
-  // window, which starts the display driver, is made while the pictures decode.
-  PictureService() { mailbox.Start([this] { Announce(); }, &DecodeAsked, WorkerMailbox<Batch>::Listening::Later); }
+  PictureService() { mailbox.Start([this] { Announce(); }, &DecodeAsked); }
   ~PictureService() {
     mailbox.Stop([](Batch& batch) { batch.asked.clear(); });
     for (ResourceImages::Waiter* waiter : waiters) {
@@ -194,7 +192,6 @@ ResourceImages::Found ResourceImages::Take(const std::wstring& name) {
   try {
     PictureService* pictures = Service();
     if (!pictures) return found;
-    pictures->mailbox.Listen();
     pictures->Collect();
     Entry& entry = pictures->entries[name];
     if (entry.unclaimed) entry.shared = entry.unclaimed;
@@ -228,7 +225,6 @@ void ResourceImages::Waiter::Start(unsigned timeout_ms, std::function<void()> do
     ThrowLastError(L"Cannot wait for the program's pictures");
   }
   pictures->waiters.push_back(this);
-  pictures->mailbox.Listen();
   pictures->Announce();  // at once if nothing is left to decode
 }
 

@@ -44,8 +44,7 @@ void MakeWindow() {
 
 }  // namespace
 
-Id Open(std::function<void()> woken, bool later) {
-  if (!later) MakeWindow();
+Id Open(std::function<void()> woken) {
   Id line = next_line++;
   lines.emplace(line, std::move(woken));
   return line;

@@ -45,9 +45,10 @@ inline std::atomic<bool> any_worker_left_running{false};
 namespace wake_up_line {
 using Id = std::uintptr_t;
 // woken runs on this thread at each wake-up; what it throws goes to the error
-// box. With later, the window is made (and wake-ups sent) only from Listen.
-Id Open(std::function<void()> woken, bool later);
-// Makes the window if it is not made yet and wakes the line once.
+// box. Wake-ups are sent only once the line is listened to.
+Id Open(std::function<void()> woken);
+// Makes the window if it is not made yet, and then wakes the line once for what
+// was ready before. Throws if the window cannot be made.
 void Listen(Id line);
 // Drops the wake-ups on their way; the window goes with the last line.
 void Close(Id line);
@@ -100,8 +101,6 @@ class WorkerMailbox {
   };
 
   using Body = std::function<void(Worker&)>;
-  // Later: the wake-ups' window is made at the first Listen, so a worker can start before the first window.
-  enum class Listening { Now, Later };
 
   WorkerMailbox() = default;
   WorkerMailbox(const WorkerMailbox&) = delete;
@@ -110,14 +109,16 @@ class WorkerMailbox {
 
   // body runs on the worker, lock held, until WaitForWork says stop; woken runs
   // on this thread after each wake-up, and a failure of the body is thrown
-  // there instead. Throws if the line or thread cannot be made.
-  void Start(std::function<void()> woken, Body body, Listening listening = Listening::Now) {
+  // there instead. The worker starts before the wake-ups' window is made: the
+  // first window starts the display driver, which takes a while. Throws if
+  // the line, thread or window cannot be made.
+  void Start(std::function<void()> woken, Body body) {
     Stop();
     auto core = std::make_shared<Core>();
     line_ = wake_up_line::Open([this, woken = std::move(woken)] {
       if (std::exception_ptr failure = Woken()) std::rethrow_exception(failure);
       woken();
-    }, listening == Listening::Later);
+    });
     core->line = line_;
     try {
       thread_ = Launch(core, body);
@@ -127,12 +128,14 @@ class WorkerMailbox {
     }
     core_ = std::move(core);
     body_ = std::move(body);
+    try {
+      wake_up_line::Listen(line_);
+    } catch (...) {
+      Stop();
+      throw;
+    }
   }
   bool Started() const { return static_cast<bool>(core_); }
-  // Makes the window the wake-ups come to, if it is not made yet, and looks at the state once.
-  void Listen() {
-    if (line_) wake_up_line::Listen(line_);
-  }
 
   // Changes the state under the lock and wakes the worker, started afresh if
   // a failure ended it; returns what change returns.
