@@ -28,10 +28,10 @@ ShellIconFetcher::~ShellIconFetcher() {
   mailbox_.Stop([&](Items& state) { items.swap(state.items); });
 }
 
-void ShellIconFetcher::Start(unsigned generation, std::vector<OwnedPidl> items) {
+void ShellIconFetcher::Start(std::vector<OwnedPidl> items) {
   std::vector<OwnedPidl> old;  // freed outside the lock
   mailbox_.With([&](Items& state) {
-    state.generation = generation;
+    ++state.generation;
     old.swap(state.items);
     state.items = std::move(items);
     state.next = 0;
@@ -40,11 +40,11 @@ void ShellIconFetcher::Start(unsigned generation, std::vector<OwnedPidl> items) 
   });
 }
 
-void ShellIconFetcher::Restart(unsigned generation, int index, OwnedPidl item) {
+void ShellIconFetcher::Restart(int index, OwnedPidl item) {
   OwnedPidl old;  // freed outside the lock
   mailbox_.With([&](Items& state) {
     auto& items = state.items;
-    if (generation != state.generation || index < 0 || static_cast<size_t>(index) >= items.size()) return;
+    if (index < 0 || static_cast<size_t>(index) >= items.size()) return;
     old = std::exchange(items[index], std::move(item));
     state.urgent.push_front(index);
   });
@@ -92,7 +92,7 @@ void ShellIconFetcher::Fetch(WorkerMailbox<Items>::Worker& worker) {
       item.reset();
     });
     if (!known || generation != state.generation) continue;
-    state.found.push_back(Found{generation, index, info.iIcon});
+    state.found.push_back(Found{index, info.iIcon});
     worker.Ready();
   }
 }

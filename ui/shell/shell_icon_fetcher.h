@@ -16,7 +16,6 @@ namespace ui {
 class ShellIconFetcher {
  public:
   struct Found {
-    unsigned generation;
     int index;
     int icon;  // in the system's large image list
   };
@@ -30,9 +29,9 @@ class ShellIconFetcher {
   ~ShellIconFetcher();
 
   // Drops all earlier work and results: the icons of these items (absolute PIDLs, indexes by their place).
-  void Start(unsigned generation, std::vector<OwnedPidl> items);
-  // One item of the current generation anew (renamed, say).
-  void Restart(unsigned generation, int index, OwnedPidl item);
+  void Start(std::vector<OwnedPidl> items);
+  // One item of the current ones anew (renamed, say).
+  void Restart(int index, OwnedPidl item);
   // The item is on screen: it goes before the rest.
   void Hurry(int index);
   // The icons found since the last Take.
@@ -43,7 +42,7 @@ class ShellIconFetcher {
  private:
   // What the worker shares with the fetcher.
   struct Items {
-    unsigned generation = 0;
+    unsigned generation = 0;  // counts the Starts, so an icon found for earlier items is dropped
     std::vector<OwnedPidl> items;  // an empty entry is done or being fetched
     size_t next = 0;  // no entry before it waits, but for those hurried or restarted
     std::deque<int> urgent;

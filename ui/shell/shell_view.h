@@ -3,8 +3,8 @@
 // owner-data list view in large icons, so its notifications come straight here.
 // A worker reads and sorts each folder, so a folder of any size (or a slow one)
 // never stops the desktop; the view keeps each item's PIDL in the shell's
-// order; names are read when first shown, icons found by another worker, with
-// the item type's icon until then.
+// order, named and typed as it reads them; icons are found by another worker,
+// with the item type's icon until then.
 #pragma once
 
 #include <shlobj.h>
@@ -74,10 +74,8 @@ class ShellView : public WinControl {
 
   struct Item {
     OwnedPidl pidl;     // relative to the shown folder
-    std::wstring name;  // as shown, once read
-    bool named = false;
-    std::wstring type;  // what its type's icon is kept by, once known
-    bool typed = false;
+    std::wstring name;  // as shown
+    std::wstring type;  // what its type's icon is kept by
     int icon = -1;      // in the system's large image list; -1 until some icon is known
     bool icon_found = false;  // the item's own icon, not its type's
   };
@@ -96,15 +94,14 @@ class ShellView : public WinControl {
   };
   // On the reader's thread, with shell objects of its own.
   static Listing ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled);
-  static std::vector<Item> ListItems(PCIDLIST_ABSOLUTE folder, HWND owner, const std::function<bool()>& cancelled,
-                                     bool& cancelled_by_user);
+  static void ListItems(Listing& listing, HWND owner, const std::function<bool()>& cancelled);
+  static void NameAndType(IShellFolder& folder, Item& item);
 
   PCUITEMID_CHILD ItemPidl(int index) const;
   std::wstring DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const;
   SFGAOF Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const;
-  const std::wstring& NameOf(int index);
   int IconOf(int index);
-  int TypeIcon(Item& item);
+  int TypeIcon(const Item& item);
   std::vector<int> SelectedIndexes() const;
 
   void OpenRoot();
@@ -130,13 +127,12 @@ class ShellView : public WinControl {
 
   CreateArgs options_;
   std::wstring root_;
-  bool opened_ = false;   // a folder has been shown
   unsigned generation_ = 0;  // counts the folders shown, so work begun on one is not applied to the next
   HWND list_ = nullptr;
-  OwnedPidl folder_pidl_;             // absolute
+  OwnedPidl folder_pidl_;             // absolute; null until a folder is shown
   ComPtr<IShellFolder> folder_;
   std::vector<Item> items_;           // in view order
-  std::map<std::wstring, int> type_icons_;  // by extension, "" for folders
+  std::map<std::wstring, int> type_icons_;  // by type: extension, or "\\" for folders
   std::unique_ptr<ShellIconFetcher> fetcher_;
   std::unique_ptr<LatestRequest<FolderRequest, Listing>> reader_;
   // The shell's context menu while it is on screen, for the menu messages it draws itself.
