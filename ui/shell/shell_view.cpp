@@ -206,7 +206,8 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 void ShellView::OnDestroying() {
   if (Reading()) Application::Get().EndWork();
   reader_.reset();
-  fetcher_.reset();
+  std::vector<OwnedPidl> icons;  // freed here, not by a worker that may be gone long after
+  icons_.Stop([&](IconWork& work) { icons.swap(work.items); });
   list_ = nullptr;
 }
 

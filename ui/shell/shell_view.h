@@ -9,6 +9,7 @@
 
 #include <shlobj.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,7 +18,6 @@
 
 #include "ui/window/control.h"
 #include "ui/shell/pidl.h"
-#include "ui/shell/shell_icon_fetcher.h"
 #include "ui/threading/worker_mailbox.h"
 
 namespace ui {
@@ -42,7 +42,7 @@ class ShellView : public WinControl {
   // The list view that shows the items.
   HWND ListHandle() const { return list_; }
   // Items of the folder shown whose icons are still being looked for.
-  size_t IconsToFind() const { return fetcher_ ? fetcher_->Remaining() : 0; }
+  size_t IconsToFind() const;
   // A folder is being read: the shown one stays, with the working pointer over it, until its items come.
   bool Reading() const { return reader_ && reader_->Pending(); }
   // The shown folder's parsing name: a file-system path, or the shell's own name for a virtual folder.
@@ -90,6 +90,20 @@ class ShellView : public WinControl {
     std::wstring error;               // empty: read whole
     bool cancelled = false;           // by the user, whom the shell has told already
   };
+  // What the icon worker shares with the view: the items whose icons are still to be found.
+  struct IconWork {
+    unsigned generation = 0;  // counts the folders handed over, so an icon found for an earlier one is dropped
+    std::vector<OwnedPidl> items;  // absolute, in the items' order; an empty entry is done or being fetched
+    size_t next = 0;  // no entry before it waits, but for those hurried or restarted
+    std::deque<int> urgent;  // on screen, or renamed: before the rest
+    std::vector<std::pair<int, int>> found;  // item index and icon, not yet taken
+
+    bool HasWork() const { return next < items.size() || !urgent.empty(); }
+    // The next entry to fetch, or -1 when none waits.
+    int NextIndex();
+  };
+  // On the icon worker's thread.
+  static void FindIcons(WorkerMailbox<IconWork>::Worker& worker);
   // On the reader's thread, with shell objects of its own.
   static Listing ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled);
   static void ListItems(Listing& listing, HWND owner, const std::function<bool()>& cancelled);
@@ -130,7 +144,7 @@ class ShellView : public WinControl {
   ComPtr<IShellFolder> folder_;
   std::vector<Item> items_;           // in view order
   std::map<std::wstring, int> type_icons_;  // by type: extension, or "\\" for folders
-  std::unique_ptr<ShellIconFetcher> fetcher_;
+  WorkerMailbox<IconWork> icons_;  // started with the first folder shown
   std::unique_ptr<LatestRequest<FolderRequest, Listing>> reader_;
   // The shell's context menu while it is on screen, for the menu messages it draws itself.
   ComPtr<IContextMenu2> menu2_;

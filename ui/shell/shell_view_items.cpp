@@ -1,5 +1,6 @@
 // The shown folder's items: reading them from the shell on the reader's
-// thread, and what the list view shows of each (name and icon).
+// thread, and what the list view shows of each (name, and the icon a worker
+// finds, so that a folder of thousands of items lists at once).
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -140,7 +141,15 @@ void ShellView::NameAndType(IShellFolder& folder, Item& item) {
 int ShellView::IconOf(int index) {
   Item& item = items_[index];
   if (item.icon_found) return item.icon;
-  if (fetcher_) fetcher_->Hurry(index);
+  if (icons_.Started()) {
+    // Screens of items waiting to be drawn; older requests are the ones scrolled past.
+    constexpr size_t kMostUrgent = 512;
+    icons_.With([&](IconWork& work) {
+      if (static_cast<size_t>(index) >= work.items.size() || !work.items[index]) return;
+      work.urgent.push_back(index);
+      if (work.urgent.size() > kMostUrgent) work.urgent.pop_front();
+    });
+  }
   if (item.icon < 0) item.icon = TypeIcon(item);
   return item.icon;
 }
@@ -284,23 +293,74 @@ void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vect
   FetchIcons(std::move(absolute));
 }
 
-// Hands the worker copies of the items' PIDLs (absolute, in the items' order): it never touches the view's own.
+// Hands the worker copies of the items' PIDLs (absolute, in the items' order),
+// in place of all earlier work and results: it never touches the view's own.
 void ShellView::FetchIcons(std::vector<OwnedPidl> absolute) {
-  if (!fetcher_) fetcher_ = std::make_unique<ShellIconFetcher>([this] { TakeIcons(); });
-  fetcher_->Start(std::move(absolute));
+  if (!icons_.Started()) icons_.Start([this] { TakeIcons(); }, &ShellView::FindIcons);
+  std::vector<OwnedPidl> old;  // freed outside the lock
+  icons_.With([&](IconWork& work) {
+    ++work.generation;
+    old.swap(work.items);
+    work.items = std::move(absolute);
+    work.next = 0;
+    work.urgent.clear();
+    work.found.clear();
+  });
+}
+
+int ShellView::IconWork::NextIndex() {
+  while (!urgent.empty()) {
+    int index = urgent.front();
+    urgent.pop_front();
+    if (items[index]) return index;
+  }
+  while (next < items.size() && !items[next]) ++next;
+  return next < items.size() ? static_cast<int>(next) : -1;
+}
+
+void ShellView::FindIcons(WorkerMailbox<IconWork>::Worker& worker) {
+  // A single-threaded apartment, as the shell expects of its callers: nothing
+  // calls into this one, so it needs no message loop.
+  ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  IconWork& work = worker.state();
+  while (worker.WaitForWork([](const IconWork& waiting) { return waiting.HasWork(); })) {
+    int index = work.NextIndex();
+    if (index < 0) continue;
+    OwnedPidl item = std::move(work.items[index]);  // this thread's alone now
+    unsigned generation = work.generation;
+    SHFILEINFOW info{};
+    bool known = false;
+    worker.Unlocked([&] {
+      known = SHGetFileInfoW(reinterpret_cast<const wchar_t*>(item.get()), 0, &info, sizeof info,
+                             SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_LARGEICON) != 0;
+      item.reset();
+    });
+    if (!known || generation != work.generation) continue;
+    work.found.emplace_back(index, info.iIcon);
+    worker.Ready();
+  }
+}
+
+size_t ShellView::IconsToFind() const {
+  if (!icons_.Started()) return 0;
+  return icons_.Read([](const IconWork& work) {
+    return static_cast<size_t>(
+        std::count_if(work.items.begin(), work.items.end(), [](const OwnedPidl& item) { return item != nullptr; }));
+  });
 }
 
 // Puts the icons the worker has found in place and has the list drawn again
 // once: it draws only the items on screen, where placing each of a thousand
 // found icons' items one by one kept the desktop from answering for a second.
 void ShellView::TakeIcons() {
-  if (!fetcher_) return;
+  std::vector<std::pair<int, int>> found;
+  icons_.With([&](IconWork& work) { found.swap(work.found); });
   bool changed = false;
-  for (const ShellIconFetcher::Found& found : fetcher_->Take()) {
-    if (static_cast<size_t>(found.index) >= items_.size()) continue;
-    Item& item = items_[found.index];
-    changed |= item.icon != found.icon;
-    item.icon = found.icon;
+  for (auto [index, icon] : found) {
+    if (static_cast<size_t>(index) >= items_.size()) continue;
+    Item& item = items_[index];
+    changed |= item.icon != icon;
+    item.icon = icon;
     item.icon_found = true;
   }
   if (changed) InvalidateRect(list_, nullptr, FALSE);
@@ -318,7 +378,15 @@ bool ShellView::ReplaceItem(int index, const std::wstring& parsing_name) {
   items_[index] = Item{std::move(pidl)};
   NameAndType(*folder_.Get(), items_[index]);
   // A new extension may bring a new icon.
-  if (fetcher_) fetcher_->Restart(index, shell_view::Combine(folder_pidl_.get(), items_[index].pidl.get()));
+  if (icons_.Started()) {
+    OwnedPidl absolute = shell_view::Combine(folder_pidl_.get(), items_[index].pidl.get());
+    OwnedPidl old;  // freed outside the lock
+    icons_.With([&](IconWork& work) {
+      if (static_cast<size_t>(index) >= work.items.size()) return;
+      old = std::exchange(work.items[index], std::move(absolute));
+      work.urgent.push_front(index);
+    });
+  }
   ListView_Update(list_, index);
   return true;
 }
