@@ -104,12 +104,6 @@ LRESULT CALLBACK Application::WindowProc(HWND hwnd, UINT message, WPARAM wparam,
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-bool Application::PreTranslate(MSG& message) {
-  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
-  TopLevel* window = TopLevel::Holding(message.hwnd);
-  return window && window->PreTranslateKey(message);
-}
-
 void Application::SetModeCursor(HCURSOR cursor) {
   mode_cursor_ = cursor;
   RefreshCursor();
@@ -117,7 +111,11 @@ void Application::SetModeCursor(HCURSOR cursor) {
 
 void Application::Dispatch(MSG& message) {
   try {
-    if (PreTranslate(message)) return;
+    // Key presses go to the top-level window first, which may keep them.
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+      TopLevel* window = TopLevel::Holding(message.hwnd);
+      if (window && window->PreTranslateKey(message)) return;
+    }
   } catch (...) {
     HandleException();
     return;

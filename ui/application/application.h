@@ -71,7 +71,6 @@ class Application {
  private:
   Application() = default;
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  bool PreTranslate(MSG& message);
   void RefreshCursor();
   void Dispatch(MSG& message);
 

@@ -2,8 +2,6 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
-
 #include "ui/application/application.h"
 #include "ui/platform/error.h"
 #include "ui/shell/shell_view_internal.h"
@@ -15,41 +13,17 @@ namespace {
 constexpr wchar_t kShellViewClass[] = L"TarvelloShellView";
 constexpr UINT_PTR kListId = 1;
 
-// Loaded before the view first reads a folder, so that a missing one is an error box rather than a failed call.
-void RequireShell() {
-  Application::Get().RequireOle();
-  RequireSystemLibrary(L"shell32.dll");
-  RequireSystemLibrary(L"shlwapi.dll");
-}
-
 }  // namespace
-
-namespace shell_view {
-
-ComPtr<IShellFolder> BindFolder(PCIDLIST_ABSOLUTE pidl) {
-  ComPtr<IShellFolder> desktop;
-  ThrowIfFailed(SHGetDesktopFolder(&desktop), L"Cannot open the Desktop folder");
-  if (ILIsEmpty(pidl)) return desktop;
-  ComPtr<IShellFolder> folder;
-  HRESULT result = desktop->BindToObject(pidl, nullptr, IID_PPV_ARGS(&folder));
-  if (FAILED(result)) ThrowSystemError(L"Cannot open the folder \"" + FolderName(pidl) + L"\"", static_cast<DWORD>(result));
-  return folder;
-}
-
-}  // namespace shell_view
 
 void ShellView::Create(WinControl& parent, const CreateArgs& args) {
   RegisterOwnClass(kShellViewClass, 0);
-  options_ = args;
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, Align::None, args.visible, args.font);
   CreateOwnWindow(kShellViewClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP | VisibleStyle(),
                   WS_EX_CONTROLPARENT, parent.Handle(), BoundsRect());
 
-  DWORD style =
-      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON | LVS_AUTOARRANGE | LVS_SHAREIMAGELISTS | LVS_OWNERDATA;
-  if (!args.read_only) style |= LVS_EDITLABELS;
-  if (!args.hide_selection) style |= LVS_SHOWSELALWAYS;
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON | LVS_AUTOARRANGE | LVS_SHAREIMAGELISTS |
+                LVS_OWNERDATA | LVS_EDITLABELS | LVS_SHOWSELALWAYS;
   RECT client;
   GetClientRect(Handle(), &client);
   list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, 0, 0, client.right, client.bottom, Handle(),
@@ -62,12 +36,13 @@ void ShellView::Create(WinControl& parent, const CreateArgs& args) {
 // The shell is asked only once the view is on screen, so a desktop that never
 // shows it never pays for it; posted, so a failure comes after the showing.
 void ShellView::OnShowing() {
-  if (!opened_) PostMessageW(Handle(), shell_view::kOpenRoot, 0, 0);
+  if (!folder_pidl_) PostMessageW(Handle(), messages::kOpenRoot, 0, 0);
 }
 
-// Until it succeeds the view stays unread, so the next showing (or F5) tries again.
+// Until it succeeds the view stays unread, so the next showing (or F5) tries again;
+// whichever folder came first, the root is not read over it.
 void ShellView::OpenRoot() {
-  if (opened_ || Reading() || !list_) return;
+  if (folder_pidl_ || Reading() || !list_) return;
   StartReading(FolderRequest{nullptr, root_}, false);
 }
 
@@ -109,7 +84,10 @@ void ShellView::Refresh() {
 // The reader has one request at a time: a later one calls off the one under way,
 // and only the latest's items are ever shown.
 void ShellView::StartReading(FolderRequest request, bool keep_selection) {
-  RequireShell();
+  // Loaded before the view first reads a folder, so that a missing one is an error box rather than a failed call.
+  Application::Get().RequireOle();
+  RequireSystemLibrary(L"shell32.dll");
+  RequireSystemLibrary(L"shlwapi.dll");
   // Found now, not as the items arrive: the first look-up of the system's icons is slow.
   if (list_) UseSystemImageLists();
   if (!reader_) reader_ = std::make_unique<LatestRequest<FolderRequest, Listing>>(&ShellView::ReadFolder);
@@ -154,9 +132,7 @@ bool ShellView::ListNotify(NMHDR& header, LRESULT& result) {
       result = FindItem(reinterpret_cast<NMLVFINDITEMW&>(header));
       return true;
     case LVN_ITEMACTIVATE:
-      if (options_.auto_navigate) {
-        PostMessageW(Handle(), shell_view::kActivateItem, static_cast<WPARAM>(reinterpret_cast<NMITEMACTIVATE&>(header).iItem), 0);
-      }
+      PostMessageW(Handle(), messages::kActivateItem, static_cast<WPARAM>(reinterpret_cast<NMITEMACTIVATE&>(header).iItem), 0);
       return true;
     case LVN_BEGINLABELEDITW:
       result = BeginRename(reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem) ? FALSE : TRUE;
@@ -169,14 +145,14 @@ bool ShellView::ListNotify(NMHDR& header, LRESULT& result) {
     }
     case LVN_KEYDOWN: {
       WORD key = reinterpret_cast<NMLVKEYDOWN&>(header).wVKey;
-      if (key == VK_F2 && !options_.read_only) {
+      if (key == VK_F2) {
         int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED | LVNI_SELECTED);
         if (focused >= 0) ListView_EditLabel(list_, focused);
-      } else if (key == VK_BACK && options_.auto_navigate) {
+      } else if (key == VK_BACK) {
         BrowseUp();
       } else if (key == VK_F5) {
         // Once the list view is out of its key handling: the reading replaces every item.
-        PostMessageW(Handle(), shell_view::kRefreshView, 0, 0);
+        PostMessageW(Handle(), messages::kRefreshView, 0, 0);
       }
       return true;
     }
@@ -192,7 +168,7 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     }
     case WM_CONTEXTMENU:
-      if (reinterpret_cast<HWND>(wparam) == list_ && options_.auto_context_menu) {
+      if (reinterpret_cast<HWND>(wparam) == list_) {
         ShowContextMenu(lparam);
         return 0;
       }
@@ -205,15 +181,15 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (ForwardMenuMessage(message, wparam, lparam, result)) return result;
       break;
     }
-    case shell_view::kActivateItem: {
+    case messages::kActivateItem: {
       int index = static_cast<int>(wparam);
       if (list_ && index >= 0 && index < ListView_GetItemCount(list_)) Activate(index);
       return 0;
     }
-    case shell_view::kOpenRoot:
+    case messages::kOpenRoot:
       OpenRoot();
       return 0;
-    case shell_view::kRefreshView:
+    case messages::kRefreshView:
       if (list_) Refresh();
       return 0;
     case WM_SETFOCUS:
@@ -230,7 +206,8 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 void ShellView::OnDestroying() {
   if (Reading()) Application::Get().EndWork();
   reader_.reset();
-  fetcher_.reset();
+  std::vector<OwnedPidl> icons;  // freed here, not by a worker that may be gone long after
+  icons_.Stop([&](IconWork& work) { icons.swap(work.items); });
   list_ = nullptr;
 }
 

@@ -3,12 +3,13 @@
 // owner-data list view in large icons, so its notifications come straight here.
 // A worker reads and sorts each folder, so a folder of any size (or a slow one)
 // never stops the desktop; the view keeps each item's PIDL in the shell's
-// order; names are read when first shown, icons found by another worker, with
-// the item type's icon until then.
+// order, named and typed as it reads them; icons are found by another worker,
+// with the item type's icon until then.
 #pragma once
 
 #include <shlobj.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,7 +18,6 @@
 
 #include "ui/window/control.h"
 #include "ui/shell/pidl.h"
-#include "ui/shell/shell_icon_fetcher.h"
 #include "ui/threading/worker_mailbox.h"
 
 namespace ui {
@@ -25,15 +25,13 @@ namespace ui {
 class ShellView : public WinControl {
  public:
   // The root is the Desktop; the view shows what was there when a folder was
-  // opened and does not watch folders for changes.
+  // opened and does not watch folders for changes. Its items' names can be
+  // edited in place, the selection stays visible without the focus, and a
+  // double-click opens a folder in place or has the shell open the item.
   struct CreateArgs {
     Place place;
     bool visible = true;
-    bool read_only = false;         // false: item names can be edited in place
-    bool hide_selection = true;     // false: the selection stays visible without the focus
-    bool auto_navigate = true;      // double-click: open a folder in place, or have the shell open the item
-    bool auto_context_menu = true;  // the shell's own context menus on items
-    int tab_order = -1;             // -1: in creation order
+    int tab_order = -1;  // -1: in creation order
     FontSpec font;
   };
 
@@ -44,7 +42,7 @@ class ShellView : public WinControl {
   // The list view that shows the items.
   HWND ListHandle() const { return list_; }
   // Items of the folder shown whose icons are still being looked for.
-  size_t IconsToFind() const { return fetcher_ ? fetcher_->Remaining() : 0; }
+  size_t IconsToFind() const;
   // A folder is being read: the shown one stays, with the working pointer over it, until its items come.
   bool Reading() const { return reader_ && reader_->Pending(); }
   // The shown folder's parsing name: a file-system path, or the shell's own name for a virtual folder.
@@ -74,10 +72,8 @@ class ShellView : public WinControl {
 
   struct Item {
     OwnedPidl pidl;     // relative to the shown folder
-    std::wstring name;  // as shown, once read
-    bool named = false;
-    std::wstring type;  // what its type's icon is kept by, once known
-    bool typed = false;
+    std::wstring name;  // as shown
+    std::wstring type;  // what its type's icon is kept by
     int icon = -1;      // in the system's large image list; -1 until some icon is known
     bool icon_found = false;  // the item's own icon, not its type's
   };
@@ -94,17 +90,30 @@ class ShellView : public WinControl {
     std::wstring error;               // empty: read whole
     bool cancelled = false;           // by the user, whom the shell has told already
   };
+  // What the icon worker shares with the view: the items whose icons are still to be found.
+  struct IconWork {
+    unsigned generation = 0;  // counts the folders handed over, so an icon found for an earlier one is dropped
+    std::vector<OwnedPidl> items;  // absolute, in the items' order; an empty entry is done or being fetched
+    size_t next = 0;  // no entry before it waits, but for those hurried or restarted
+    std::deque<int> urgent;  // on screen, or renamed: before the rest
+    std::vector<std::pair<int, int>> found;  // item index and icon, not yet taken
+
+    bool HasWork() const { return next < items.size() || !urgent.empty(); }
+    // The next entry to fetch, or -1 when none waits.
+    int NextIndex();
+  };
+  // On the icon worker's thread.
+  static void FindIcons(WorkerMailbox<IconWork>::Worker& worker);
   // On the reader's thread, with shell objects of its own.
   static Listing ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled);
-  static std::vector<Item> ListItems(PCIDLIST_ABSOLUTE folder, HWND owner, const std::function<bool()>& cancelled,
-                                     bool& cancelled_by_user);
+  static void ListItems(Listing& listing, HWND owner, const std::function<bool()>& cancelled);
+  static void NameAndType(IShellFolder& folder, Item& item);
 
   PCUITEMID_CHILD ItemPidl(int index) const;
   std::wstring DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const;
   SFGAOF Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const;
-  const std::wstring& NameOf(int index);
   int IconOf(int index);
-  int TypeIcon(Item& item);
+  int TypeIcon(const Item& item);
   std::vector<int> SelectedIndexes() const;
 
   void OpenRoot();
@@ -128,16 +137,14 @@ class ShellView : public WinControl {
   void ShowContextMenu(LPARAM screen_point);
   bool ForwardMenuMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
-  CreateArgs options_;
   std::wstring root_;
-  bool opened_ = false;   // a folder has been shown
   unsigned generation_ = 0;  // counts the folders shown, so work begun on one is not applied to the next
   HWND list_ = nullptr;
-  OwnedPidl folder_pidl_;             // absolute
+  OwnedPidl folder_pidl_;             // absolute; null until a folder is shown
   ComPtr<IShellFolder> folder_;
   std::vector<Item> items_;           // in view order
-  std::map<std::wstring, int> type_icons_;  // by extension, "" for folders
-  std::unique_ptr<ShellIconFetcher> fetcher_;
+  std::map<std::wstring, int> type_icons_;  // by type: extension, or "\\" for folders
+  WorkerMailbox<IconWork> icons_;  // started with the first folder shown
   std::unique_ptr<LatestRequest<FolderRequest, Listing>> reader_;
   // The shell's context menu while it is on screen, for the menu messages it draws itself.
   ComPtr<IContextMenu2> menu2_;

@@ -10,17 +10,12 @@
 
 namespace ui::shell_view {
 
-// Work done after the list view has finished the notification that asked for it.
-using messages::kActivateItem;
-using messages::kOpenRoot;
-using messages::kRefreshView;
-
 inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
 
-// The shell folder of an absolute PIDL, bound in the calling thread's apartment: the Desktop's own for the empty one.
-ComPtr<IShellFolder> BindFolder(PCIDLIST_ABSOLUTE pidl);
 // An item's name as one folder gives it; empty when the folder cannot say.
 std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags);
+// Those of the wanted attributes the folder gives the item; none when it cannot say.
+SFGAOF AttributesIn(IShellFolder& folder, PCUITEMID_CHILD item, SFGAOF wanted);
 // A folder's name in the form asked: by default as the user knows it.
 std::wstring FolderName(PCIDLIST_ABSOLUTE folder, SIGDN form = SIGDN_NORMALDISPLAY);
 // Copies of PIDLs, owned by the caller.

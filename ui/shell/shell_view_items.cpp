@@ -1,5 +1,6 @@
 // The shown folder's items: reading them from the shell on the reader's
-// thread, and what the list view shows of each (name and icon).
+// thread, and what the list view shows of each (name, and the icon a worker
+// finds, so that a folder of thousands of items lists at once).
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -38,6 +39,12 @@ std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags) {
   return TakeString(text);
 }
 
+SFGAOF AttributesIn(IShellFolder& folder, PCUITEMID_CHILD item, SFGAOF wanted) {
+  SFGAOF attributes = wanted;
+  if (!item || FAILED(folder.GetAttributesOf(1, &item, &attributes))) return 0;
+  return attributes & wanted;
+}
+
 std::wstring FolderName(PCIDLIST_ABSOLUTE folder, SIGDN form) {
   wchar_t* name = nullptr;
   return folder && SUCCEEDED(SHGetNameFromIDList(folder, form, &name)) ? TakeString(name) : std::wstring();
@@ -58,8 +65,6 @@ OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item) {
 }  // namespace shell_view
 
 namespace {
-
-using shell_view::kCancelled;
 
 // Folders' icons are kept by a type no extension can be ("" is that of files without one).
 constexpr wchar_t kFolderType[] = L"\\";
@@ -84,6 +89,19 @@ std::vector<OwnedPidl> SortedAsTheShellDoes(IShellFolder& folder, std::vector<Ow
   return items;
 }
 
+// The shell folder of an absolute PIDL, bound in the calling thread's apartment: the Desktop's own for the empty one.
+ComPtr<IShellFolder> BindFolder(PCIDLIST_ABSOLUTE pidl) {
+  ComPtr<IShellFolder> desktop;
+  ThrowIfFailed(SHGetDesktopFolder(&desktop), L"Cannot open the Desktop folder");
+  if (ILIsEmpty(pidl)) return desktop;
+  ComPtr<IShellFolder> folder;
+  HRESULT result = desktop->BindToObject(pidl, nullptr, IID_PPV_ARGS(&folder));
+  if (FAILED(result)) {
+    ThrowSystemError(L"Cannot open the folder \"" + shell_view::FolderName(pidl) + L"\"", static_cast<DWORD>(result));
+  }
+  return folder;
+}
+
 // The root the view was given, by its parsing name, or the Desktop.
 OwnedPidl FindRoot(const std::wstring& root) {
   PIDLIST_ABSOLUTE pidl = nullptr;
@@ -94,21 +112,6 @@ OwnedPidl FindRoot(const std::wstring& root) {
                                      : L"Cannot find the folder \"" + root + L"\"");
   return found;
 }
-
-// Stops the list view from drawing for one scope, then has it draw everything anew.
-class NoRedrawScope {
- public:
-  explicit NoRedrawScope(HWND hwnd) : hwnd_(hwnd) { SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0); }
-  NoRedrawScope(const NoRedrawScope&) = delete;
-  NoRedrawScope& operator=(const NoRedrawScope&) = delete;
-  ~NoRedrawScope() {
-    SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(hwnd_, nullptr, TRUE);
-  }
-
- private:
-  HWND hwnd_;
-};
 
 }  // namespace
 
@@ -122,19 +125,15 @@ std::wstring ShellView::DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const {
 }
 
 SFGAOF ShellView::Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const {
-  SFGAOF attributes = wanted;
-  if (!folder_ || !item || FAILED(folder_->GetAttributesOf(1, &item, &attributes))) return 0;
-  return attributes & wanted;
+  return folder_ ? shell_view::AttributesIn(*folder_.Get(), item, wanted) : 0;
 }
 
-// Read from the shell the first time the item is shown, then kept.
-const std::wstring& ShellView::NameOf(int index) {
-  Item& item = items_[index];
-  if (!item.named) {
-    item.name = DisplayName(item.pidl.get(), SHGDN_INFOLDER);
-    item.named = true;
-  }
-  return item.name;
+// Named and typed as soon as the item is known, so that the list view's asking costs the UI thread nothing.
+void ShellView::NameAndType(IShellFolder& folder, Item& item) {
+  PCUITEMID_CHILD child = item.pidl.get();
+  item.name = shell_view::NameIn(folder, child, SHGDN_INFOLDER);
+  item.type = TypeOf(shell_view::AttributesIn(folder, child, SFGAO_FOLDER),
+                     shell_view::NameIn(folder, child, SHGDN_INFOLDER | SHGDN_FORPARSING));
 }
 
 // The item's own icon once the worker has found it; until then its type's,
@@ -142,18 +141,21 @@ const std::wstring& ShellView::NameOf(int index) {
 int ShellView::IconOf(int index) {
   Item& item = items_[index];
   if (item.icon_found) return item.icon;
-  if (fetcher_) fetcher_->Hurry(index);
+  if (icons_.Started()) {
+    // Screens of items waiting to be drawn; older requests are the ones scrolled past.
+    constexpr size_t kMostUrgent = 512;
+    icons_.With([&](IconWork& work) {
+      if (static_cast<size_t>(index) >= work.items.size() || !work.items[index]) return;
+      work.urgent.push_back(index);
+      if (work.urgent.size() > kMostUrgent) work.urgent.pop_front();
+    });
+  }
   if (item.icon < 0) item.icon = TypeIcon(item);
   return item.icon;
 }
 
 // One icon per extension (and one for folders), never touching the disk.
-int ShellView::TypeIcon(Item& item) {
-  if (!item.typed) {
-    SFGAOF attributes = Attributes(item.pidl.get(), SFGAO_FOLDER);
-    item.type = TypeOf(attributes, DisplayName(item.pidl.get(), SHGDN_INFOLDER | SHGDN_FORPARSING));
-    item.typed = true;
-  }
+int ShellView::TypeIcon(const Item& item) {
   auto known = type_icons_.find(item.type);
   if (known != type_icons_.end()) return known->second;
   bool folder = item.type == kFolderType;
@@ -192,18 +194,18 @@ std::vector<std::wstring> ShellView::ItemNames() const {
   return names;
 }
 
-// The folder's items in the shell's order; empty with `cancelled_by_user` when
-// the user cancelled the shell's own question.
-std::vector<ShellView::Item> ShellView::ListItems(PCIDLIST_ABSOLUTE pidl, HWND owner,
-                                                  const std::function<bool()>& cancelled, bool& cancelled_by_user) {
+// The folder's items in the shell's order, with their absolute PIDLs; none,
+// and the listing cancelled, when the user cancelled the shell's own question.
+void ShellView::ListItems(Listing& listing, HWND owner, const std::function<bool()>& cancelled) {
+  PCIDLIST_ABSOLUTE pidl = listing.folder.get();
   auto fail = [&](HRESULT result) {
     ThrowSystemError(L"Cannot read the folder \"" + shell_view::FolderName(pidl) + L"\"", static_cast<DWORD>(result));
   };
-  ComPtr<IShellFolder> folder = shell_view::BindFolder(pidl);
+  ComPtr<IShellFolder> folder = BindFolder(pidl);
   ComPtr<IEnumIDList> enumerator;
   HRESULT result = folder->EnumObjects(owner, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator);
-  cancelled_by_user = result == kCancelled;
-  if (cancelled_by_user) return {};
+  listing.cancelled = result == shell_view::kCancelled;
+  if (listing.cancelled) return;
   if (FAILED(result)) fail(result);
   std::vector<OwnedPidl> children;
   // S_FALSE: nothing to list, and no enumerator to ask.
@@ -222,21 +224,15 @@ std::vector<ShellView::Item> ShellView::ListItems(PCIDLIST_ABSOLUTE pidl, HWND o
     if (FAILED(result)) fail(result);
   }
   children = SortedAsTheShellDoes(*folder.Get(), std::move(children), cancelled);
-  // Named and typed here, so that the list view's asking for names and icons costs the UI thread nothing.
-  std::vector<Item> items(children.size());
+  listing.items.resize(children.size());
   for (size_t i = 0; i < children.size(); ++i) {
     if (i % 64 == 0 && cancelled()) throw CalledOff{};
-    Item& item = items[i];
+    Item& item = listing.items[i];
     item.pidl = std::move(children[i]);
-    PCUITEMID_CHILD child = item.pidl.get();
-    item.name = shell_view::NameIn(*folder.Get(), child, SHGDN_INFOLDER);
-    item.named = true;
-    SFGAOF attributes = SFGAO_FOLDER;
-    if (FAILED(folder->GetAttributesOf(1, &child, &attributes))) attributes = 0;
-    item.type = TypeOf(attributes, shell_view::NameIn(*folder.Get(), child, SHGDN_INFOLDER | SHGDN_FORPARSING));
-    item.typed = true;
+    NameAndType(*folder.Get(), item);
+    // The icon worker's copy, made here rather than on the UI thread as the items arrive.
+    listing.absolute.push_back(shell_view::Combine(pidl, item.pidl.get()));
   }
-  return items;
 }
 
 ShellView::Listing ShellView::ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled) {
@@ -245,10 +241,7 @@ ShellView::Listing ShellView::ReadFolder(const FolderRequest& request, const std
   Listing listing;
   try {
     listing.folder = request.folder ? shell_view::Clone(request.folder.get()) : FindRoot(request.root);
-    listing.items = ListItems(listing.folder.get(), request.owner, cancelled, listing.cancelled);
-    // The icon worker's copies, made here rather than on the UI thread as the items arrive.
-    listing.absolute.reserve(listing.items.size());
-    for (const Item& item : listing.items) listing.absolute.push_back(shell_view::Combine(listing.folder.get(), item.pidl.get()));
+    ListItems(listing, request.owner, cancelled);
   } catch (const CalledOff&) {
     return {};  // never delivered
   } catch (...) {
@@ -265,7 +258,7 @@ void ShellView::Deliver(Listing listing, bool keep_selection) {
   if (!listing.error.empty()) throw Error(listing.error);
   if (listing.cancelled) return;
   // The reader's folder object belongs to its thread: this one binds its own.
-  ComPtr<IShellFolder> folder = shell_view::BindFolder(listing.folder.get());
+  ComPtr<IShellFolder> folder = BindFolder(listing.folder.get());
   std::vector<std::wstring> selected;
   if (keep_selection) {
     for (int index : SelectedIndexes()) selected.push_back(DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING));
@@ -288,36 +281,86 @@ void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vect
   items_ = std::move(items);
   folder_ = std::move(folder);
   folder_pidl_ = std::move(pidl);
-  {
-    // The list view would measure every item's label as it places it, were it drawing.
-    NoRedrawScope no_redraw(list_);
-    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetItemCountEx(list_, static_cast<int>(items_.size()), 0);
-    wine::PlaceOwnerDataIcons(list_);
-  }
+  // The list view would measure every item's label as it places it, were it drawing.
+  SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+  ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemCountEx(list_, static_cast<int>(items_.size()), 0);
+  wine::PlaceOwnerDataIcons(list_);
+  SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list_, nullptr, TRUE);
   if (!items_.empty()) ListView_SetItemState(list_, 0, LVIS_FOCUSED, LVIS_FOCUSED);
   ListView_EnsureVisible(list_, 0, FALSE);
-  opened_ = true;  // whichever folder came first, the root is not read over it
   FetchIcons(std::move(absolute));
 }
 
-// Hands the worker copies of the items' PIDLs (absolute, in the items' order): it never touches the view's own.
+// Hands the worker copies of the items' PIDLs (absolute, in the items' order),
+// in place of all earlier work and results: it never touches the view's own.
 void ShellView::FetchIcons(std::vector<OwnedPidl> absolute) {
-  if (!fetcher_) fetcher_ = std::make_unique<ShellIconFetcher>([this] { TakeIcons(); });
-  fetcher_->Start(generation_, std::move(absolute));
+  if (!icons_.Started()) icons_.Start([this] { TakeIcons(); }, &ShellView::FindIcons);
+  std::vector<OwnedPidl> old;  // freed outside the lock
+  icons_.With([&](IconWork& work) {
+    ++work.generation;
+    old.swap(work.items);
+    work.items = std::move(absolute);
+    work.next = 0;
+    work.urgent.clear();
+    work.found.clear();
+  });
+}
+
+int ShellView::IconWork::NextIndex() {
+  while (!urgent.empty()) {
+    int index = urgent.front();
+    urgent.pop_front();
+    if (items[index]) return index;
+  }
+  while (next < items.size() && !items[next]) ++next;
+  return next < items.size() ? static_cast<int>(next) : -1;
+}
+
+void ShellView::FindIcons(WorkerMailbox<IconWork>::Worker& worker) {
+  // A single-threaded apartment, as the shell expects of its callers: nothing
+  // calls into this one, so it needs no message loop.
+  ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  IconWork& work = worker.state();
+  while (worker.WaitForWork([](const IconWork& waiting) { return waiting.HasWork(); })) {
+    int index = work.NextIndex();
+    if (index < 0) continue;
+    OwnedPidl item = std::move(work.items[index]);  // this thread's alone now
+    unsigned generation = work.generation;
+    SHFILEINFOW info{};
+    bool known = false;
+    worker.Unlocked([&] {
+      known = SHGetFileInfoW(reinterpret_cast<const wchar_t*>(item.get()), 0, &info, sizeof info,
+                             SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_LARGEICON) != 0;
+      item.reset();
+    });
+    if (!known || generation != work.generation) continue;
+    work.found.emplace_back(index, info.iIcon);
+    worker.Ready();
+  }
+}
+
+size_t ShellView::IconsToFind() const {
+  if (!icons_.Started()) return 0;
+  return icons_.Read([](const IconWork& work) {
+    return static_cast<size_t>(
+        std::count_if(work.items.begin(), work.items.end(), [](const OwnedPidl& item) { return item != nullptr; }));
+  });
 }
 
 // Puts the icons the worker has found in place and has the list drawn again
 // once: it draws only the items on screen, where placing each of a thousand
 // found icons' items one by one kept the desktop from answering for a second.
 void ShellView::TakeIcons() {
-  if (!fetcher_) return;
+  std::vector<std::pair<int, int>> found;
+  icons_.With([&](IconWork& work) { found.swap(work.found); });
   bool changed = false;
-  for (const ShellIconFetcher::Found& found : fetcher_->Take()) {
-    if (found.generation != generation_ || static_cast<size_t>(found.index) >= items_.size()) continue;
-    Item& item = items_[found.index];
-    changed |= item.icon != found.icon;
-    item.icon = found.icon;
+  for (auto [index, icon] : found) {
+    if (static_cast<size_t>(index) >= items_.size()) continue;
+    Item& item = items_[index];
+    changed |= item.icon != icon;
+    item.icon = icon;
     item.icon_found = true;
   }
   if (changed) InvalidateRect(list_, nullptr, FALSE);
@@ -332,10 +375,18 @@ bool ShellView::ReplaceItem(int index, const std::wstring& parsing_name) {
   OwnedPidl pidl(parsed);
   // Only an item of this very folder will do as the list item's PIDL.
   if (ILIsEmpty(pidl.get()) || ILFindLastID(pidl.get()) != pidl.get()) return false;
-  items_[index] = Item{};
-  items_[index].pidl = std::move(pidl);
+  items_[index] = Item{std::move(pidl)};
+  NameAndType(*folder_.Get(), items_[index]);
   // A new extension may bring a new icon.
-  if (fetcher_) fetcher_->Restart(generation_, index, shell_view::Combine(folder_pidl_.get(), items_[index].pidl.get()));
+  if (icons_.Started()) {
+    OwnedPidl absolute = shell_view::Combine(folder_pidl_.get(), items_[index].pidl.get());
+    OwnedPidl old;  // freed outside the lock
+    icons_.With([&](IconWork& work) {
+      if (static_cast<size_t>(index) >= work.items.size()) return;
+      old = std::exchange(work.items[index], std::move(absolute));
+      work.urgent.push_front(index);
+    });
+  }
   ListView_Update(list_, index);
   return true;
 }
@@ -344,7 +395,7 @@ void ShellView::GetDisplayInfo(NMLVDISPINFOW& info) {
   int index = info.item.iItem;
   if (!ItemPidl(index)) return;
   if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.cchTextMax > 0) {
-    lstrcpynW(info.item.pszText, NameOf(index).c_str(), info.item.cchTextMax);
+    lstrcpynW(info.item.pszText, items_[index].name.c_str(), info.item.cchTextMax);
   }
   if (info.item.mask & LVIF_IMAGE) info.item.iImage = IconOf(index);
 }
@@ -359,7 +410,7 @@ int ShellView::FindItem(const NMLVFINDITEMW& find) {
   for (int step = 0; step < count; ++step) {
     int index = (start + step) % count;
     if (!(find.lvfi.flags & LVFI_WRAP) && index < start) break;
-    const std::wstring& name = NameOf(index);
+    const std::wstring& name = items_[index].name;
     if (whole && name.size() != wanted.size()) continue;
     if (StartsWithIgnoringCase(name, wanted)) return index;
   }

@@ -13,8 +13,6 @@
 namespace ui {
 namespace {
 
-using shell_view::kCancelled;
-
 // Command range handed to the shell's context menus.
 constexpr UINT kFirstMenuCommand = 1;
 constexpr UINT kLastMenuCommand = 0x7FFF;
@@ -58,7 +56,7 @@ void ShellView::ShowContextMenu(LPARAM screen_point) {
   if (FAILED(result)) ThrowSystemError(L"Cannot show the menu of \"" + clicked_name + L"\"", static_cast<DWORD>(result));
   OwnedMenu popup(CreatePopupMenu());
   if (!popup) ThrowLastError(L"Cannot show the menu of \"" + clicked_name + L"\"");
-  UINT flags = CMF_NORMAL | (options_.read_only ? 0 : CMF_CANRENAME);
+  UINT flags = CMF_NORMAL | CMF_CANRENAME;
   if (GetKeyState(VK_SHIFT) < 0) flags |= CMF_EXTENDEDVERBS;
   result = menu->QueryContextMenu(popup.Get(), 0, kFirstMenuCommand, kLastMenuCommand, flags);
   if (FAILED(result)) ThrowSystemError(L"Cannot show the menu of \"" + clicked_name + L"\"", static_cast<DWORD>(result));
@@ -100,7 +98,7 @@ void ShellView::ShowContextMenu(LPARAM screen_point) {
   invoke.nShow = SW_SHOWNORMAL;
   invoke.ptInvoke = point;
   result = menu->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&invoke));
-  if (FAILED(result) && result != kCancelled) {
+  if (FAILED(result) && result != shell_view::kCancelled) {
     ThrowSystemError(L"Cannot carry out the command on \"" + clicked_name + L"\"", static_cast<DWORD>(result));
   }
 }

@@ -10,7 +10,6 @@
 namespace ui {
 namespace {
 
-using shell_view::kCancelled;
 using shell_view::NameIn;
 
 // Characters no file-system name may hold.
@@ -21,7 +20,7 @@ constexpr SHGDNF kEditingName = SHGDN_INFOLDER | SHGDN_FOREDITING;
 
 bool ShellView::BeginRename(int index) {
   PCUITEMID_CHILD item = ItemPidl(index);
-  if (options_.read_only || !Attributes(item, SFGAO_CANRENAME)) return false;
+  if (!Attributes(item, SFGAO_CANRENAME)) return false;
   // The name as the shell wants it typed, which may differ from the one shown (an extension, say).
   std::wstring editable = DisplayName(item, kEditingName);
   if (HWND edit = ListView_GetEditControl(list_); edit && !editable.empty()) SetWindowTextW(edit, editable.c_str());
@@ -47,9 +46,9 @@ void ShellView::EndRename(int index, const std::wstring& typed) {
   unsigned generation = generation_;
   std::wstring new_name;
   HRESULT result = Rename(*folder.Get(), item.get(), typed, new_name);
-  if (result == kCancelled) return;  // the shell has asked or told the user already
+  if (result == shell_view::kCancelled) return;  // the shell has asked or told the user already
   if (FAILED(result)) return RefuseRename(old_name, typed, SystemMessage(static_cast<DWORD>(result)));
-  if (generation != generation_ || !ReplaceItem(index, new_name)) PostMessageW(Handle(), shell_view::kRefreshView, 0, 0);
+  if (generation != generation_ || !ReplaceItem(index, new_name)) PostMessageW(Handle(), messages::kRefreshView, 0, 0);
 }
 
 // The list view is still inside its edit here: the refusal is reported once the edit is over.
@@ -69,9 +68,7 @@ HRESULT ShellView::Rename(IShellFolder& folder, PCUITEMID_CHILD item, const std:
   OwnedPidl full_path;  // keeps `child` alive when it points into it
   PITEMID_CHILD renamed = nullptr;
   HRESULT result = folder.SetNameOf(Handle(), item, name.c_str(), kEditingName, &renamed);
-  SFGAOF attributes = SFGAO_FILESYSTEM;
-  if ((result == E_FAIL || result == E_NOTIMPL) && SUCCEEDED(folder.GetAttributesOf(1, &item, &attributes)) &&
-      (attributes & SFGAO_FILESYSTEM)) {
+  if ((result == E_FAIL || result == E_NOTIMPL) && shell_view::AttributesIn(folder, item, SFGAO_FILESYSTEM)) {
     std::wstring path = NameIn(folder, item, SHGDN_FORPARSING);
     PIDLIST_ABSOLUTE absolute = nullptr;
     result = SHParseDisplayName(path.c_str(), nullptr, &absolute, 0, nullptr);

@@ -50,7 +50,7 @@ void Control::Attach(WinControl& parent, const Place& place, Align align, bool v
   parent_ = &parent;
   TopLevel* form = TopLevelWindow();
   place_ = place;
-  bounds_ = form ? ScaledPlace(place, form->Dpi()) : RECT{place.left, place.top, place.left + place.width, place.top + place.height};
+  bounds_ = ScaledPlace(place, form ? form->Dpi() : 96);
   align_ = align;
   visible_ = visible;
   shown_before_ = visible;

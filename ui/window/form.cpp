@@ -76,7 +76,7 @@ void Form::Create(const CreateArgs& args) {
   RegisterOwnClass(kFormClass, CS_DBLCLKS, Application::Get().Icon(false), Application::Get().Icon(true));
   dpi_ = SystemDpi();
   background_.Reset(CreateSolidBrush(ResolveColor(args.color)));
-  SetFont96(FontSpec{args.font.face ? args.font.face : L"MS Sans Serif", args.font.height, args.font.cyrillic});
+  SetFont96(args.font);
   SetFont(FontFor(Font96()));
   fill_work_area_ = args.fill_work_area;
   RECT bounds = fill_work_area_ ? PrimaryWorkArea() : ScaledPlace(Place{0, 0, 640, 480}, dpi_);

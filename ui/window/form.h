@@ -52,7 +52,6 @@ class Form : public WinControl, public TopLevel {
   size_t ComponentCount() const { return components_.size(); }
   void DestroyComponentsFrom(size_t count);
 
-  // The display's pixels per inch; places and fonts are given at 96.
   int Dpi() const override { return dpi_; }
   int Scaled(int value) const { return ScaleFrom96(value, dpi_); }
   int Unscaled(int value) const { return MulDiv(value, 96, dpi_); }
@@ -62,7 +61,6 @@ class Form : public WinControl, public TopLevel {
   // Lays every element out again from its 96-dpi values at another scale; then
   // fits the work area, if the form fills it, or takes the suggested rectangle.
   void ApplyDpi(int dpi, const RECT* suggested = nullptr);
-  // While the form lays itself out at a new scale, places shown are not places the program chose.
   bool Rescaling() const override { return rescaling_; }
   UINT RegisterMenuItem(MenuItem* item) override;
   MenuItem* FindMenuItem(UINT id) const;

@@ -2,7 +2,6 @@
 
 #include "ui/platform/error.h"
 #include "ui/pictures/image.h"
-#include "ui/window/control.h"
 #include "ui/application/top_level.h"
 
 namespace ui {
@@ -66,8 +65,6 @@ HMENU MenuItem::Submenu() {
   submenu_ = submenu.Release();  // the parent menu owns it now
   return submenu_;
 }
-
-HBITMAP MenuItem::Bitmap() const { return bitmap_.Get(); }
 
 void MenuItem::MeasurePicture(MEASUREITEMSTRUCT& measure) const {
   measure.itemWidth = static_cast<UINT>(PictureSize());

@@ -29,7 +29,7 @@ class MenuItem : public Component {
   UINT Command() const { return id_; }
   // The item's picture, premultiplied 32-bit, once it has been decoded (null
   // until then); the menu asks the form to draw it.
-  HBITMAP Bitmap() const;
+  HBITMAP Bitmap() const { return bitmap_.Get(); }
   // The picture again, in the size nearest the form's scale now.
   void Rescale();
   // Answers the menu's questions about the picture's place (WM_MEASUREITEM) and drawing (WM_DRAWITEM).
