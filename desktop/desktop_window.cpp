@@ -131,7 +131,11 @@ constinit const Row kRows[] = {
     Element<CheckBox>{L"CheckBox6", &TForm1::CheckBox6, &TForm1::Panel6, CloseBox(440, 0),
                       {.onClick = &TForm1::CheckBox3Click}},
     Element<ShellView>{L"ShellListView2", &TForm1::ShellListView2, &TForm1::Panel6,
-                       {.place = {0, 40, 457, 201}}},
+                       {.place = {0, 40, 457, 201},
+                        .read_only = false,
+                        .hide_selection = false,
+                        .auto_navigate = true,
+                        .auto_context_menu = true}},
 };
 
 }  // namespace

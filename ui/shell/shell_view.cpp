@@ -17,13 +17,16 @@ constexpr UINT_PTR kListId = 1;
 
 void ShellView::Create(WinControl& parent, const CreateArgs& args) {
   RegisterOwnClass(kShellViewClass, 0);
+  options_ = args;
   SetTabOrder(args.tab_order);
   Attach(parent, args.place, Align::None, args.visible, args.font);
   CreateOwnWindow(kShellViewClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP | VisibleStyle(),
                   WS_EX_CONTROLPARENT, parent.Handle(), BoundsRect());
 
-  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON | LVS_AUTOARRANGE | LVS_SHAREIMAGELISTS |
-                LVS_OWNERDATA | LVS_EDITLABELS | LVS_SHOWSELALWAYS;
+  DWORD style =
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON | LVS_AUTOARRANGE | LVS_SHAREIMAGELISTS | LVS_OWNERDATA;
+  if (!args.read_only) style |= LVS_EDITLABELS;
+  if (!args.hide_selection) style |= LVS_SHOWSELALWAYS;
   RECT client;
   GetClientRect(Handle(), &client);
   list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, 0, 0, client.right, client.bottom, Handle(),
@@ -132,7 +135,9 @@ bool ShellView::ListNotify(NMHDR& header, LRESULT& result) {
       result = FindItem(reinterpret_cast<NMLVFINDITEMW&>(header));
       return true;
     case LVN_ITEMACTIVATE:
-      PostMessageW(Handle(), messages::kActivateItem, static_cast<WPARAM>(reinterpret_cast<NMITEMACTIVATE&>(header).iItem), 0);
+      if (options_.auto_navigate) {
+        PostMessageW(Handle(), messages::kActivateItem, static_cast<WPARAM>(reinterpret_cast<NMITEMACTIVATE&>(header).iItem), 0);
+      }
       return true;
     case LVN_BEGINLABELEDITW:
       result = BeginRename(reinterpret_cast<NMLVDISPINFOW&>(header).item.iItem) ? FALSE : TRUE;
@@ -145,10 +150,10 @@ bool ShellView::ListNotify(NMHDR& header, LRESULT& result) {
     }
     case LVN_KEYDOWN: {
       WORD key = reinterpret_cast<NMLVKEYDOWN&>(header).wVKey;
-      if (key == VK_F2) {
+      if (key == VK_F2 && !options_.read_only) {
         int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED | LVNI_SELECTED);
         if (focused >= 0) ListView_EditLabel(list_, focused);
-      } else if (key == VK_BACK) {
+      } else if (key == VK_BACK && options_.auto_navigate) {
         BrowseUp();
       } else if (key == VK_F5) {
         // Once the list view is out of its key handling: the reading replaces every item.
@@ -168,7 +173,7 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     }
     case WM_CONTEXTMENU:
-      if (reinterpret_cast<HWND>(wparam) == list_) {
+      if (reinterpret_cast<HWND>(wparam) == list_ && options_.auto_context_menu) {
         ShowContextMenu(lparam);
         return 0;
       }

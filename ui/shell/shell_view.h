@@ -25,13 +25,15 @@ namespace ui {
 class ShellView : public WinControl {
  public:
   // The root is the Desktop; the view shows what was there when a folder was
-  // opened and does not watch folders for changes. Its items' names can be
-  // edited in place, the selection stays visible without the focus, and a
-  // double-click opens a folder in place or has the shell open the item.
+  // opened and does not watch folders for changes.
   struct CreateArgs {
     Place place;
     bool visible = true;
-    int tab_order = -1;  // -1: in creation order
+    bool read_only = false;         // false: item names can be edited in place
+    bool hide_selection = true;     // false: the selection stays visible without the focus
+    bool auto_navigate = true;      // double-click: open a folder in place, or have the shell open the item
+    bool auto_context_menu = true;  // the shell's own context menus on items
+    int tab_order = -1;             // -1: in creation order
     FontSpec font;
   };
 
@@ -137,6 +139,7 @@ class ShellView : public WinControl {
   void ShowContextMenu(LPARAM screen_point);
   bool ForwardMenuMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
+  CreateArgs options_;
   std::wstring root_;
   unsigned generation_ = 0;  // counts the folders shown, so work begun on one is not applied to the next
   HWND list_ = nullptr;

@@ -56,7 +56,7 @@ void ShellView::ShowContextMenu(LPARAM screen_point) {
   if (FAILED(result)) ThrowSystemError(L"Cannot show the menu of \"" + clicked_name + L"\"", static_cast<DWORD>(result));
   OwnedMenu popup(CreatePopupMenu());
   if (!popup) ThrowLastError(L"Cannot show the menu of \"" + clicked_name + L"\"");
-  UINT flags = CMF_NORMAL | CMF_CANRENAME;
+  UINT flags = CMF_NORMAL | (options_.read_only ? 0 : CMF_CANRENAME);
   if (GetKeyState(VK_SHIFT) < 0) flags |= CMF_EXTENDEDVERBS;
   result = menu->QueryContextMenu(popup.Get(), 0, kFirstMenuCommand, kLastMenuCommand, flags);
   if (FAILED(result)) ThrowSystemError(L"Cannot show the menu of \"" + clicked_name + L"\"", static_cast<DWORD>(result));

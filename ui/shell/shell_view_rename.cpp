@@ -20,7 +20,7 @@ constexpr SHGDNF kEditingName = SHGDN_INFOLDER | SHGDN_FOREDITING;
 
 bool ShellView::BeginRename(int index) {
   PCUITEMID_CHILD item = ItemPidl(index);
-  if (!Attributes(item, SFGAO_CANRENAME)) return false;
+  if (options_.read_only || !Attributes(item, SFGAO_CANRENAME)) return false;
   // The name as the shell wants it typed, which may differ from the one shown (an extension, say).
   std::wstring editable = DisplayName(item, kEditingName);
   if (HWND edit = ListView_GetEditControl(list_); edit && !editable.empty()) SetWindowTextW(edit, editable.c_str());
