@@ -298,8 +298,7 @@ class LatestRequest {
   ~LatestRequest() {
     mailbox_.Stop([](Shared& shared) {
       ++shared.generation;
-      shared.result = Result{};
-      shared.failure = nullptr;
+      shared.result.reset();
     });
   }
 
@@ -311,10 +310,7 @@ class LatestRequest {
     mailbox_.With([&](Shared& shared) {
       shared.request = std::move(request);
       ++shared.generation;  // cancels whatever the worker is at now
-      // An earlier request's result not yet delivered never will be.
-      shared.finished = false;
-      shared.result = Result{};
-      shared.failure = nullptr;
+      shared.result.reset();  // an earlier request's, not yet delivered, never will be
     });
     done_ = std::move(done);
   }
@@ -330,10 +326,7 @@ class LatestRequest {
     std::optional<Request> request;  // until the worker takes it
     bool busy = false;
     std::atomic<unsigned> generation{0};  // the latest request's; read by the work outside the lock
-    // The result of the latest request, until it is taken.
-    bool finished = false;
-    Result result{};
-    std::exception_ptr failure;  // in place of the result
+    std::optional<Result> result;  // the latest request's, until it is taken
   };
   using Mailbox = WorkerMailbox<Shared>;
 
@@ -344,38 +337,26 @@ class LatestRequest {
       unsigned generation = shared.generation;
       shared.busy = true;
       Result result{};
-      std::exception_ptr failure;
       worker.Unlocked([&] {
         try {
           result = work(request, [&] { return shared.generation != generation; });
         } catch (...) {
-          failure = std::current_exception();
+          result = Result{};
+          result.error = FailureText(std::current_exception());
         }
       });
       shared.busy = false;
       if (shared.generation != generation) continue;  // superseded, or the owner is gone
-      shared.finished = true;
       shared.result = std::move(result);
-      shared.failure = failure;
       worker.Ready();
     }
   }
 
   void Deliver() {
-    Result result{};
-    std::exception_ptr failure;
-    bool finished = mailbox_.With([&](Shared& shared) {
-      result = std::move(shared.result);
-      failure = std::exchange(shared.failure, nullptr);
-      return std::exchange(shared.finished, false);
-    });
-    if (!finished || !done_) return;
-    if (failure) {
-      result = Result{};
-      result.error = FailureText(failure);
-    }
+    std::optional<Result> result = mailbox_.With([](Shared& shared) { return std::exchange(shared.result, std::nullopt); });
+    if (!result || !done_) return;
     Done done = std::exchange(done_, nullptr);  // done may ask again
-    done(std::move(result));
+    done(std::move(*result));
   }
 
   Work work_;

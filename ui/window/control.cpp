@@ -262,15 +262,13 @@ LRESULT CALLBACK WinControl::StockWindowProc(HWND hwnd, UINT message, WPARAM wpa
 // The boundary between the platform and the program: nothing thrown by a
 // handler goes back through the platform's frames.
 LRESULT WinControl::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_DESTROY) {
-    try {
-      OnDestroying();
-    } catch (...) {
-      Application::Get().HandleException();
+  try {
+    if (message == WM_DESTROY) OnDestroying();
+    if (message == WM_SETFOCUS) {
+      for (WinControl* holder = Parent(); holder; holder = holder->Parent()) holder->OnFocusWithin(hwnd_);
     }
-  }
-  if (message == WM_SETFOCUS) {
-    for (WinControl* holder = Parent(); holder; holder = holder->Parent()) holder->OnFocusWithin(hwnd_);
+  } catch (...) {
+    Application::Get().HandleException();
   }
   if (message == WM_NCDESTROY) {
     LRESULT result = DefaultHandling(message, wparam, lparam);
