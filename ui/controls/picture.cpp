@@ -1,7 +1,5 @@
 #include "ui/controls/picture.h"
 
-#include <wincodec.h>
-
 #include <algorithm>
 
 #include "ui/application/application.h"
@@ -28,12 +26,12 @@ void Picture::TakeBuiltIn() const {
 }
 
 void Picture::ShowImage(std::shared_ptr<const Image> image) {
-  std::shared_ptr<const OwnedBitmap> rendered;
+  OwnedBitmap rendered;
   SIZE size{};
   if (image) {
     RECT target = DrawnRectFor(image.get());
     size = SIZE{target.right - target.left, target.bottom - target.top};
-    rendered = std::make_shared<const OwnedBitmap>(image->Render(size.cx, size.cy));  // throws before anything changes
+    rendered = image->Render(size.cx, size.cy);  // throws before anything changes
   }
   replaced_ = true;  // the built-in picture is let go: it is asked again if ever needed
   image_ = std::move(image);
@@ -57,15 +55,9 @@ void Picture::LoadFile(const std::wstring& path, SIZE keep) {
 }
 
 Picture::Decoded Picture::Decode(const File& file, const std::function<bool()>& cancelled) {
-  Decoded decoded;
   ComApartment com;
-  try {
-    ThrowIfFailed(com.Result(), L"Cannot start COM for decoding pictures");
-    decoded.image = Image::FromFile(file.path, file.keep, ImagingFactory(), cancelled);
-  } catch (...) {
-    decoded.error = CurrentExceptionText();
-  }
-  return decoded;
+  ThrowIfFailed(com.Result(), L"Cannot start COM for decoding pictures");
+  return {Image::FromFile(file.path, file.keep, ImagingFactory(), cancelled)};
 }
 
 RECT Picture::DrawnRect() const { return DrawnRectFor(Current().get()); }
@@ -117,7 +109,7 @@ void Picture::Paint(HDC dc) {
   // Rendered once at the size it is drawn at, so that every paint only blits.
   if (!rendered_ || size.cx != rendered_size_.cx || size.cy != rendered_size_.cy) {
     try {
-      rendered_ = std::make_shared<const OwnedBitmap>(image_->Render(size.cx, size.cy));
+      rendered_ = image_->Render(size.cx, size.cy);
       rendered_size_ = size;
     } catch (...) {
       // Never a blank surface: the last rendering stretched, or else the
@@ -131,7 +123,7 @@ void Picture::Paint(HDC dc) {
       }
     }
   }
-  DrawBitmap(dc, target, rendered_->Get(), rendered_size_, image_->HasAlpha());
+  DrawBitmap(dc, target, rendered_.Get(), rendered_size_, image_->HasAlpha());
 }
 
 }  // namespace ui

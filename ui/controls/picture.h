@@ -63,7 +63,7 @@ class Picture : public GraphicControl {
     std::shared_ptr<const Image> image;
     std::wstring error;
   };
-  // On the worker: the file's picture, or the text of what went wrong.
+  // On the worker: the file's picture (none when cancelled); what it throws comes back as the error.
   static Decoded Decode(const File& file, const std::function<bool()>& cancelled);
   RECT DrawnRectFor(const Image* image) const;
   // Takes the built-in picture once it has been decoded, unless another has been set.
@@ -77,7 +77,7 @@ class Picture : public GraphicControl {
   mutable std::shared_ptr<const Image> image_;
   Fit fit_ = Fit::Normal;
   // The picture rendered at the size last drawn; redone only when that size changes.
-  mutable std::shared_ptr<const OwnedBitmap> rendered_;
+  mutable OwnedBitmap rendered_;
   mutable SIZE rendered_size_{};
   // The picture from the program's resources it starts with: what it falls back to.
   std::wstring resource_;
