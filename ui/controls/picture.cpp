@@ -67,26 +67,18 @@ RECT Picture::DrawnRectFor(const Image* image) const {
   if (!image) return RECT{bounds.left, bounds.top, bounds.left, bounds.top};
   int width = image->Width();
   int height = image->Height();
-  switch (fit_) {
-    case Fit::Normal:
-      break;
-    case Fit::Stretch:
+  if (fit_ == Fit::Stretch) {
+    width = Width();
+    height = Height();
+  } else if (width > Width() || height > Height()) {
+    // Fit the width first; if the height still overflows, fit the height.
+    if (static_cast<long long>(Width()) * image->Height() <= static_cast<long long>(Height()) * image->Width()) {
+      height = std::max(1, static_cast<int>(static_cast<long long>(image->Height()) * Width() / image->Width()));
       width = Width();
+    } else {
+      width = std::max(1, static_cast<int>(static_cast<long long>(image->Width()) * Height() / image->Height()));
       height = Height();
-      break;
-    case Fit::Proportional:
-    case Fit::ProportionalCenter:
-      if (width > Width() || height > Height()) {
-        // Fit the width first; if the height still overflows, fit the height.
-        if (static_cast<long long>(Width()) * image->Height() <= static_cast<long long>(Height()) * image->Width()) {
-          height = std::max(1, static_cast<int>(static_cast<long long>(image->Height()) * Width() / image->Width()));
-          width = Width();
-        } else {
-          width = std::max(1, static_cast<int>(static_cast<long long>(image->Width()) * Height() / image->Height()));
-          height = Height();
-        }
-      }
-      break;
+    }
   }
   int left = bounds.left, top = bounds.top;
   if (fit_ == Fit::ProportionalCenter) {

@@ -15,9 +15,8 @@ namespace ui {
 class Picture : public GraphicControl {
  public:
   enum class Fit {
-    Normal,        // drawn at its own size at the top-left corner
-    Stretch,       // fills the element, proportions not kept
-    Proportional,  // scaled down to fit, proportions kept, at the top-left corner
+    Stretch,             // fills the element, proportions not kept
+    Proportional,        // scaled down to fit, proportions kept, at the top-left corner
     ProportionalCenter,  // scaled down to fit, proportions kept, centred
   };
 
@@ -26,7 +25,7 @@ class Picture : public GraphicControl {
     Align align = Align::None;
     bool visible = true;
     const wchar_t* picture = nullptr;  // a picture in the program's resources, or none
-    Fit fit = Fit::Normal;
+    Fit fit = Fit::Stretch;
   };
 
   using GraphicControl::GraphicControl;
@@ -75,7 +74,7 @@ class Picture : public GraphicControl {
 
   // Mutable: the built-in picture arrives whenever it is first looked at after it is decoded.
   mutable std::shared_ptr<const Image> image_;
-  Fit fit_ = Fit::Normal;
+  Fit fit_ = Fit::Stretch;
   // The picture rendered at the size last drawn; redone only when that size changes.
   mutable OwnedBitmap rendered_;
   mutable SIZE rendered_size_{};
