@@ -44,37 +44,39 @@ void FileListBox::Rescale() {
   InvalidateRect(Handle(), nullptr, TRUE);
 }
 
+// Read once; a read that fails is reported and leaves the list unread, so the
+// next showing tries again rather than passing a partial list off as whole.
 void FileListBox::OnShowing() {
-  if (!loaded_ && !Reading()) StartReading();
+  if (loaded_ || Reading()) return;
+  std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
+  reader_.Ask(Folder{directory_, std::move(pattern)}, [this](Listing listing) {
+    ReadingChanged();
+    if (!listing.error.empty()) throw Error(listing.error);  // to the error box; the next showing reads again
+    items_ = std::move(listing.items);
+    loaded_ = true;
+    // The rows come all at once.
+    SendMessageW(Handle(), LB_SETCOUNT, items_.size(), 0);
+  });
+  ReadingChanged();
 }
 
 FileListBox::~FileListBox() {
   if (Reading()) Application::Get().EndWork();
 }
 
-// Read once; a read that fails is reported and leaves the list unread, so the
-// next showing tries again rather than passing a partial list off as whole.
-void FileListBox::StartReading() {
-  std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
-  reader_.Ask(Folder{directory_, std::move(pattern)}, [this](Listing listing) { Deliver(std::move(listing)); });
-  ReadingChanged();
-}
-
-namespace {
-
-// The names of a directory's files, sorted as the user's language orders
-// names, ignoring letter case; a failure is thrown as the system's reason.
-std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const std::wstring& pattern,
-                                          const std::function<bool()>& cancelled) {
-  const std::wstring failure = L"Cannot list the files of " + directory;
-  std::vector<FileListBox::Entry> items;
+// On the worker: the names of a directory's files, sorted as the user's language
+// orders names, ignoring letter case. A failure throws the system's reason, which
+// the reader hands back as the listing's error.
+FileListBox::Listing FileListBox::Read(const Folder& folder, const std::function<bool()>& cancelled) {
+  const std::wstring failure = L"Cannot list the files of " + folder.directory;
+  std::vector<Entry> items;
   WIN32_FIND_DATAW found;
-  HANDLE first = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+  HANDLE first = FindFirstFileExW(folder.pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                   FIND_FIRST_EX_LARGE_FETCH);
   if (first == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
-    return items;
+    return {};
   }
   OwnedFind search(first);
   constexpr DWORD kNeverListed =
@@ -84,7 +86,7 @@ std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const s
     if (found.dwFileAttributes & kNeverListed) continue;
     std::wstring name = found.cFileName;
     bool program = IsProgramFileName(AsUtf16(name));
-    items.push_back(FileListBox::Entry{std::move(name), program});
+    items.push_back(Entry{std::move(name), program});
   } while (FindNextFileW(search.Get(), &found));
   if (DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) ThrowSystemError(failure, error);
 
@@ -121,31 +123,10 @@ std::vector<FileListBox::Entry> ListFiles(const std::wstring& directory, const s
   });
   keys = {};
   key_start = {};
-  std::vector<FileListBox::Entry> sorted;
-  sorted.reserve(items.size());
-  for (unsigned index : order) sorted.push_back(std::move(items[index]));
-  return sorted;
-}
-
-}  // namespace
-
-FileListBox::Listing FileListBox::Read(const Folder& folder, const std::function<bool()>& cancelled) {
   Listing listing;
-  try {
-    listing.items = ListFiles(folder.directory, folder.pattern, cancelled);
-  } catch (...) {
-    listing.error = CurrentExceptionText();
-  }
+  listing.items.reserve(items.size());
+  for (unsigned index : order) listing.items.push_back(std::move(items[index]));
   return listing;
-}
-
-void FileListBox::Deliver(Listing listing) {
-  ReadingChanged();
-  if (!listing.error.empty()) throw Error(listing.error);  // to the error box; the next showing reads again
-  items_ = std::move(listing.items);
-  loaded_ = true;
-  // The rows come all at once.
-  SendMessageW(Handle(), LB_SETCOUNT, items_.size(), 0);
 }
 
 // While reading, the pointer says work goes on, and screen readers are told the list is busy.

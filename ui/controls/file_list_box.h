@@ -71,8 +71,6 @@ class FileListBox : public WinControl {
     std::wstring error;        // empty: read whole
   };
   static Listing Read(const Folder& folder, const std::function<bool()>& cancelled);
-  void StartReading();
-  void Deliver(Listing listing);
   // Reading() has just changed.
   void ReadingChanged();
   // A row's name for screen readers, from the list's window.

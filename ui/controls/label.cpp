@@ -3,11 +3,8 @@
 #include "ui/platform/handles.h"
 
 namespace ui {
-namespace {
 
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
-
-}  // namespace
 
 void Label::Create(WinControl& parent, const CreateArgs& args) {
   text_ = args.text ? args.text : L"";

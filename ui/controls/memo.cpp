@@ -1,7 +1,5 @@
 #include "ui/controls/memo.h"
 
-#include "ui/platform/error.h"
-
 namespace ui {
 
 void Memo::Create(WinControl& parent, const CreateArgs& args) {

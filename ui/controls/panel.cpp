@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "ui/accessibility/accessible.h"
-#include "ui/window/form.h"
 #include "ui/window/menu.h"
 
 namespace ui {
@@ -87,16 +86,6 @@ void Panel::Paint(HDC dc, const RECT& update) {
     FillRect(dc, &update, brush_.Get());
     if (bevel_ == Bevel::Raised) DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);
   }
-  struct FocusCue {
-    HDC dc;
-    RECT rect;
-    bool shown;
-    // Drawn last, over the elements, inside the bevel.
-    ~FocusCue() {
-      if (shown) DrawFocusRect(dc, &rect);
-    }
-  } focus_cue{dc, client, focused_ && !(SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)};
-  InflateRect(&focus_cue.rect, -BevelWidth() - 1, -BevelWidth() - 1);
   for (Control* child : Children()) {
     auto* graphic = dynamic_cast<GraphicControl*>(child);
     if (!graphic || !graphic->Visible()) continue;
@@ -106,6 +95,11 @@ void Panel::Paint(HDC dc, const RECT& update) {
     ClipScope clip(dc);
     IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
     graphic->Paint(dc);
+  }
+  // Drawn last, over the elements, inside the bevel.
+  if (focused_ && !(SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+    InflateRect(&client, -BevelWidth() - 1, -BevelWidth() - 1);
+    DrawFocusRect(dc, &client);
   }
 }
 

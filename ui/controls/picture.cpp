@@ -1,7 +1,5 @@
 #include "ui/controls/picture.h"
 
-#include <wincodec.h>
-
 #include <algorithm>
 
 #include "ui/application/application.h"
@@ -28,12 +26,12 @@ void Picture::TakeBuiltIn() const {
 }
 
 void Picture::ShowImage(std::shared_ptr<const Image> image) {
-  std::shared_ptr<const OwnedBitmap> rendered;
+  OwnedBitmap rendered;
   SIZE size{};
   if (image) {
     RECT target = DrawnRectFor(image.get());
     size = SIZE{target.right - target.left, target.bottom - target.top};
-    rendered = std::make_shared<const OwnedBitmap>(image->Render(size.cx, size.cy));  // throws before anything changes
+    rendered = image->Render(size.cx, size.cy);  // throws before anything changes
   }
   replaced_ = true;  // the built-in picture is let go: it is asked again if ever needed
   image_ = std::move(image);
@@ -57,15 +55,9 @@ void Picture::LoadFile(const std::wstring& path, SIZE keep) {
 }
 
 Picture::Decoded Picture::Decode(const File& file, const std::function<bool()>& cancelled) {
-  Decoded decoded;
   ComApartment com;
-  try {
-    ThrowIfFailed(com.Result(), L"Cannot start COM for decoding pictures");
-    decoded.image = Image::FromFile(file.path, file.keep, ImagingFactory(), cancelled);
-  } catch (...) {
-    decoded.error = CurrentExceptionText();
-  }
-  return decoded;
+  ThrowIfFailed(com.Result(), L"Cannot start COM for decoding pictures");
+  return {Image::FromFile(file.path, file.keep, ImagingFactory(), cancelled)};
 }
 
 RECT Picture::DrawnRect() const { return DrawnRectFor(Current().get()); }
@@ -75,26 +67,18 @@ RECT Picture::DrawnRectFor(const Image* image) const {
   if (!image) return RECT{bounds.left, bounds.top, bounds.left, bounds.top};
   int width = image->Width();
   int height = image->Height();
-  switch (fit_) {
-    case Fit::Normal:
-      break;
-    case Fit::Stretch:
+  if (fit_ == Fit::Stretch) {
+    width = Width();
+    height = Height();
+  } else if (width > Width() || height > Height()) {
+    // Fit the width first; if the height still overflows, fit the height.
+    if (static_cast<long long>(Width()) * image->Height() <= static_cast<long long>(Height()) * image->Width()) {
+      height = std::max(1, static_cast<int>(static_cast<long long>(image->Height()) * Width() / image->Width()));
       width = Width();
+    } else {
+      width = std::max(1, static_cast<int>(static_cast<long long>(image->Width()) * Height() / image->Height()));
       height = Height();
-      break;
-    case Fit::Proportional:
-    case Fit::ProportionalCenter:
-      if (width > Width() || height > Height()) {
-        // Fit the width first; if the height still overflows, fit the height.
-        if (static_cast<long long>(Width()) * image->Height() <= static_cast<long long>(Height()) * image->Width()) {
-          height = std::max(1, static_cast<int>(static_cast<long long>(image->Height()) * Width() / image->Width()));
-          width = Width();
-        } else {
-          width = std::max(1, static_cast<int>(static_cast<long long>(image->Width()) * Height() / image->Height()));
-          height = Height();
-        }
-      }
-      break;
+    }
   }
   int left = bounds.left, top = bounds.top;
   if (fit_ == Fit::ProportionalCenter) {
@@ -117,7 +101,7 @@ void Picture::Paint(HDC dc) {
   // Rendered once at the size it is drawn at, so that every paint only blits.
   if (!rendered_ || size.cx != rendered_size_.cx || size.cy != rendered_size_.cy) {
     try {
-      rendered_ = std::make_shared<const OwnedBitmap>(image_->Render(size.cx, size.cy));
+      rendered_ = image_->Render(size.cx, size.cy);
       rendered_size_ = size;
     } catch (...) {
       // Never a blank surface: the last rendering stretched, or else the
@@ -131,7 +115,7 @@ void Picture::Paint(HDC dc) {
       }
     }
   }
-  DrawBitmap(dc, target, rendered_->Get(), rendered_size_, image_->HasAlpha());
+  DrawBitmap(dc, target, rendered_.Get(), rendered_size_, image_->HasAlpha());
 }
 
 }  // namespace ui

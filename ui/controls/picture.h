@@ -15,9 +15,8 @@ namespace ui {
 class Picture : public GraphicControl {
  public:
   enum class Fit {
-    Normal,        // drawn at its own size at the top-left corner
-    Stretch,       // fills the element, proportions not kept
-    Proportional,  // scaled down to fit, proportions kept, at the top-left corner
+    Stretch,             // fills the element, proportions not kept
+    Proportional,        // scaled down to fit, proportions kept, at the top-left corner
     ProportionalCenter,  // scaled down to fit, proportions kept, centred
   };
 
@@ -26,7 +25,7 @@ class Picture : public GraphicControl {
     Align align = Align::None;
     bool visible = true;
     const wchar_t* picture = nullptr;  // a picture in the program's resources, or none
-    Fit fit = Fit::Normal;
+    Fit fit = Fit::Stretch;
   };
 
   using GraphicControl::GraphicControl;
@@ -63,7 +62,7 @@ class Picture : public GraphicControl {
     std::shared_ptr<const Image> image;
     std::wstring error;
   };
-  // On the worker: the file's picture, or the text of what went wrong.
+  // On the worker: the file's picture (none when cancelled); what it throws comes back as the error.
   static Decoded Decode(const File& file, const std::function<bool()>& cancelled);
   RECT DrawnRectFor(const Image* image) const;
   // Takes the built-in picture once it has been decoded, unless another has been set.
@@ -75,9 +74,9 @@ class Picture : public GraphicControl {
 
   // Mutable: the built-in picture arrives whenever it is first looked at after it is decoded.
   mutable std::shared_ptr<const Image> image_;
-  Fit fit_ = Fit::Normal;
+  Fit fit_ = Fit::Stretch;
   // The picture rendered at the size last drawn; redone only when that size changes.
-  mutable std::shared_ptr<const OwnedBitmap> rendered_;
+  mutable OwnedBitmap rendered_;
   mutable SIZE rendered_size_{};
   // The picture from the program's resources it starts with: what it falls back to.
   std::wstring resource_;

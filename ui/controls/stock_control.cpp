@@ -4,8 +4,7 @@ namespace ui {
 
 void StockControl::SetColor(COLORREF color) {
   color_ = color;
-  brush_.Reset(color == CLR_INVALID ? nullptr : CreateSolidBrush(color));
-  if (Handle()) InvalidateRect(Handle(), nullptr, TRUE);
+  brush_.Reset(CreateSolidBrush(color));
 }
 
 HBRUSH StockControl::OnControlColor(HDC dc) {

@@ -11,13 +11,13 @@ class StockControl : public WinControl {
  public:
   using WinControl::WinControl;
 
-  void SetColor(COLORREF color);
-
  protected:
+  // Before the window is made.
+  void SetColor(COLORREF color);
   HBRUSH OnControlColor(HDC dc) override;
 
  private:
-  COLORREF color_ = CLR_INVALID;
+  COLORREF color_{};
   OwnedBrush brush_;  // none: the platform's own colours
 };
 

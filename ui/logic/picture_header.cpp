@@ -20,11 +20,11 @@ bool StartsWith(Bytes bytes, std::string_view start) {
   return bytes.size() >= start.size() && std::memcmp(bytes.data(), start.data(), start.size()) == 0;
 }
 
-PictureHeader Refused(PictureFormat format, HeaderVerdict verdict) { return {format, verdict}; }
+PictureHeader Damaged(PictureFormat format) { return {format, HeaderVerdict::Damaged}; }
 
 // The verdict on a declared size; no format declares more than 32 bits a side.
 PictureHeader Sized(PictureFormat format, uint64_t width, uint64_t height, bool complete) {
-  if (width == 0 || height == 0) return Refused(format, HeaderVerdict::Damaged);
+  if (width == 0 || height == 0) return Damaged(format);
   bool too_large = width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels;
   return {format, too_large ? HeaderVerdict::TooLarge : HeaderVerdict::Ok,
           static_cast<uint32_t>(std::min<uint64_t>(width, UINT32_MAX)),
@@ -54,34 +54,32 @@ PictureHeader ReadJpeg(Bytes b) {
     if (at >= b.size()) break;
     unsigned marker = b[at++];
     if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-    if (marker == 0xD8) return Refused(PictureFormat::Jpeg, HeaderVerdict::Damaged);  // a second SOI
+    if (marker == 0xD8) return Damaged(PictureFormat::Jpeg);  // a second SOI
     if (marker == 0xD9) {
-      if (!scanned) return Refused(PictureFormat::Jpeg, HeaderVerdict::Damaged);  // no image data at all
+      if (!scanned) return Damaged(PictureFormat::Jpeg);  // no image data at all
       return Sized(PictureFormat::Jpeg, width, height, true);
     }
     if (!Has(b, at, 2)) break;
     size_t length = Be16(b, at);
-    if (length < 2) return Refused(PictureFormat::Jpeg, HeaderVerdict::Damaged);
+    if (length < 2) return Damaged(PictureFormat::Jpeg);
     if (!Has(b, at, length)) break;
     if (DeclaresFrame(marker)) {
       // P, Y, X, Nf, then three bytes a component.
-      if (length < 8 || length != 8 + 3 * size_t{b[at + 7]} || b[at + 7] == 0) {
-        return Refused(PictureFormat::Jpeg, HeaderVerdict::Damaged);
-      }
+      if (length < 8 || length != 8 + 3 * size_t{b[at + 7]} || b[at + 7] == 0) return Damaged(PictureFormat::Jpeg);
       uint32_t lines = Be16(b, at + 3), samples = Be16(b, at + 5);
       // Height 0 defers it to a DNL marker after the first scan: nothing to check before decoding.
-      if (lines == 0 || samples == 0) return Refused(PictureFormat::Jpeg, HeaderVerdict::Damaged);
+      if (lines == 0 || samples == 0) return Damaged(PictureFormat::Jpeg);
       width = std::max(width, samples);
       height = std::max(height, lines);
       frame = true;
     } else if (marker == 0xDA) {
-      if (!frame) return Refused(PictureFormat::Jpeg, HeaderVerdict::Damaged);
+      if (!frame) return Damaged(PictureFormat::Jpeg);
       scanned = true;
     }
     at += length;
   }
   // The bytes ended before EOI.
-  if (!frame) return Refused(PictureFormat::Jpeg, HeaderVerdict::Damaged);
+  if (!frame) return Damaged(PictureFormat::Jpeg);
   return Sized(PictureFormat::Jpeg, width, height, false);
 }
 
@@ -89,15 +87,13 @@ constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 PictureHeader ReadPng(Bytes b) {
   constexpr uint32_t kMaxPngNumber = 0x7FFFFFFF;
-  if (!Has(b, 8, 8 + 13) || Be32(b, 8) != 13 || std::memcmp(&b[12], "IHDR", 4) != 0) {
-    return Refused(PictureFormat::Png, HeaderVerdict::Damaged);
-  }
+  if (!Has(b, 8, 8 + 13) || Be32(b, 8) != 13 || std::memcmp(&b[12], "IHDR", 4) != 0) return Damaged(PictureFormat::Png);
   uint32_t width = Be32(b, 16), height = Be32(b, 20);
-  if (width > kMaxPngNumber || height > kMaxPngNumber) return Refused(PictureFormat::Png, HeaderVerdict::Damaged);
+  if (width > kMaxPngNumber || height > kMaxPngNumber) return Damaged(PictureFormat::Png);
   bool complete = false;
   for (uint64_t at = 8; Has(b, at, 8);) {
     uint32_t length = Be32(b, at);
-    if (length > kMaxPngNumber) return Refused(PictureFormat::Png, HeaderVerdict::Damaged);
+    if (length > kMaxPngNumber) return Damaged(PictureFormat::Png);
     if (!Has(b, at, uint64_t{length} + 12)) break;  // length, type, data, CRC
     if (std::memcmp(&b[at + 4], "IEND", 4) == 0) {
       complete = true;
@@ -121,7 +117,7 @@ bool SkipSubBlocks(Bytes b, uint64_t& at) {
 // The logical screen and every frame: a decoder sizes its canvas and each
 // frame's buffer from them, so the largest extent of any of them counts.
 PictureHeader ReadGif(Bytes b) {
-  const PictureHeader damaged = Refused(PictureFormat::Gif, HeaderVerdict::Damaged);
+  const PictureHeader damaged = Damaged(PictureFormat::Gif);
   if (!Has(b, 0, 13)) return damaged;
   uint64_t width = Le16(b, 6), height = Le16(b, 8);
   uint64_t at = 13;
@@ -185,7 +181,7 @@ PictureHeader ReadBmp(Bytes b) {
 
 // The first directory's ImageWidth (256) and ImageLength (257), SHORT or LONG.
 PictureHeader ReadTiff(Bytes b, bool big_endian) {
-  const PictureHeader damaged = Refused(PictureFormat::Tiff, HeaderVerdict::Damaged);
+  const PictureHeader damaged = Damaged(PictureFormat::Tiff);
   auto u16 = [&](uint64_t at) { return big_endian ? Be16(b, at) : Le16(b, at); };
   auto u32 = [&](uint64_t at) { return big_endian ? Be32(b, at) : Le32(b, at); };
   if (!Has(b, 4, 4)) return damaged;
@@ -208,7 +204,7 @@ PictureHeader ReadTiff(Bytes b, bool big_endian) {
 // Every directory entry and the image it points at: PNG images declare their
 // own size in IHDR, the others in a DIB header whose height covers the mask too.
 PictureHeader ReadIco(Bytes b) {
-  const PictureHeader damaged = Refused(PictureFormat::Ico, HeaderVerdict::Damaged);
+  const PictureHeader damaged = Damaged(PictureFormat::Ico);
   if (!Has(b, 0, 6)) return damaged;
   uint64_t count = Le16(b, 4);
   if (count == 0 || !Has(b, 6, count * 16)) return damaged;

@@ -20,7 +20,7 @@ std::vector<Span> Spans(uint32_t source, uint32_t target) {
       // The source pixel under the target pixel's centre.
       spans[i] = {static_cast<uint32_t>((2 * uint64_t{i} + 1) * source / (2 * uint64_t{target})), 1};
     } else {
-      // The source pixels x with x * target / source == i, as RowShrinker gathers them.
+      // The source pixels x with x * target / source == i.
       auto first = static_cast<uint32_t>((uint64_t{i} * source + target - 1) / target);
       auto end = static_cast<uint32_t>((uint64_t{i + 1} * source + target - 1) / target);
       spans[i] = {first, end - first};
@@ -51,13 +51,8 @@ RowShrinker::RowShrinker(uint32_t source_width, uint32_t source_height, uint32_t
       target_height_(std::min(target_height, source_height)),
       target_(target),
       target_stride_(target_stride),
-      column_of_(source_width),
-      column_span_(target_width_),
       sums_(size_t{target_width_} * 4) {
-  for (uint32_t x = 0; x < source_width_; ++x) {
-    column_of_[x] = static_cast<uint32_t>(uint64_t{x} * target_width_ / source_width_);
-    ++column_span_[column_of_[x]];
-  }
+  for (const Span& span : Spans(source_width_, target_width_)) column_span_.push_back(span.count);
 }
 
 void RowShrinker::AddRows(const unsigned char* rows, uint32_t count, size_t stride) {
@@ -66,9 +61,11 @@ void RowShrinker::AddRows(const unsigned char* rows, uint32_t count, size_t stri
     if (row_target != gathering_) Flush();
     gathering_ = row_target;
     const unsigned char* pixel = rows + i * stride;
-    for (uint32_t x = 0; x < source_width_; ++x, pixel += 4) {
-      uint64_t* sum = &sums_[size_t{column_of_[x]} * 4];
-      for (int channel = 0; channel < 4; ++channel) sum[channel] += pixel[channel];
+    for (uint32_t x = 0; x < target_width_; ++x) {
+      uint64_t* sum = &sums_[size_t{x} * 4];
+      for (uint32_t n = 0; n < column_span_[x]; ++n, pixel += 4) {
+        for (int channel = 0; channel < 4; ++channel) sum[channel] += pixel[channel];
+      }
     }
     ++rows_gathered_;
   }
@@ -91,16 +88,10 @@ void RowShrinker::Flush() {
 
 void ScalePixels(const unsigned char* source, uint32_t source_width, uint32_t source_height, size_t source_stride,
                  unsigned char* target, uint32_t target_width, uint32_t target_height, size_t target_stride) {
-  if (source_width == target_width && source_height == target_height) {
-    for (uint32_t y = 0; y < target_height; ++y) {
-      std::memcpy(target + y * target_stride, source + y * source_stride, size_t{target_width} * 4);
-    }
-    return;
-  }
   std::vector<Span> columns = Spans(source_width, target_width);
   std::vector<Span> rows = Spans(source_height, target_height);
   if (source_width <= target_width && source_height <= target_height) {
-    // Only growing: each target pixel is one source pixel, copied as it is.
+    // Not shrinking either way: each target pixel is one source pixel, copied as it is.
     for (uint32_t y = 0; y < target_height; ++y) {
       const unsigned char* row = source + rows[y].first * source_stride;
       unsigned char* out = target + y * target_stride;

@@ -33,8 +33,7 @@ class RowShrinker {
   uint32_t source_width_, source_height_, target_width_, target_height_;
   unsigned char* target_;
   size_t target_stride_;
-  std::vector<uint32_t> column_of_;    // target column of each source column
-  std::vector<uint32_t> column_span_;  // source columns in each target column
+  std::vector<uint32_t> column_span_;  // source columns in each target column, left to right
   std::vector<uint64_t> sums_;         // four channels a target column, for the row being gathered
   uint32_t next_row_ = 0;
   uint32_t gathering_ = 0;  // the target row the sums belong to

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 
 #include "ui/platform/error.h"
 #include "ui/logic/picture_header.h"
@@ -31,13 +30,13 @@ __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x1
 namespace ui {
 
 IWICImagingFactory& ImagingFactory() {
-  static std::mutex making;
-  static ComPtr<IWICImagingFactory> factory;
-  std::lock_guard<std::mutex> lock(making);
-  if (!factory) {
-    ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)),
+  // A first try that throws leaves the static unmade, so the next caller tries again.
+  static const ComPtr<IWICImagingFactory> factory = [] {
+    ComPtr<IWICImagingFactory> made;
+    ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&made)),
                   L"Cannot start the imaging component");
-  }
+    return made;
+  }();
   return *factory.Get();
 }
 
@@ -48,8 +47,6 @@ namespace {
 constexpr size_t kStripBytes = 1u << 20;
 // What is read of a file before its header is first looked at.
 constexpr size_t kHeadBytes = 64u << 10;
-
-std::wstring Number(uint64_t value) { return std::to_wstring(value); }
 
 // A buffer the caller overwrites whole at once: not zero-filled first, which
 // for a large picture would cost as much as writing it.
@@ -105,9 +102,10 @@ void CheckHeader(const PictureHeader& header, const std::wstring& what, const st
       throw Error(context + L": the " + reinterpret_cast<const wchar_t*>(PictureFormatName(header.format)) +
                   L" header is damaged or cut short");
     case HeaderVerdict::TooLarge:
-      throw Error(L"The picture " + what + L" declares " + Number(header.width) + L" \u00D7 " +
-                  Number(header.height) + L" pixels; at most " + Number(kMaxPicturePixels / 1'000'000) +
-                  L" million pixels, and " + Number(kMaxPictureSide) + L" on a side, are shown");
+      throw Error(L"The picture " + what + L" declares " + std::to_wstring(header.width) + L" \u00D7 " +
+                  std::to_wstring(header.height) + L" pixels; at most " +
+                  std::to_wstring(kMaxPicturePixels / 1'000'000) + L" million pixels, and " +
+                  std::to_wstring(kMaxPictureSide) + L" on a side, are shown");
   }
   // The decoder fills a JPEG's missing rows with grey without complaint.
   if (header.format == PictureFormat::Jpeg && !header.complete) throw Error(context + L": the JPEG data is cut short");
@@ -189,7 +187,7 @@ std::shared_ptr<const Image> Image::FromFile(const std::wstring& path, SIZE keep
   if (!GetFileSizeEx(file, &size)) ThrowLastError(context);
   if (size.QuadPart == 0) throw Error(context + L": the file is empty");
   if (static_cast<unsigned long long>(size.QuadPart) > kMaxFileBytes) {
-    throw Error(context + L": the file is larger than " + Number(kMaxFileBytes >> 20) + L" MB");
+    throw Error(context + L": the file is larger than " + std::to_wstring(kMaxFileBytes >> 20) + L" MB");
   }
   const size_t length = static_cast<size_t>(size.QuadPart);
   std::unique_ptr<unsigned char[]> bytes = ForOverwrite(length);
