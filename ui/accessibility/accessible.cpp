@@ -12,8 +12,7 @@ namespace ui {
 namespace {
 
 VARIANT Child(long id) {
-  VARIANT child;
-  VariantInit(&child);
+  VARIANT child{};
   child.vt = VT_I4;
   child.lVal = id;
   return child;

@@ -144,8 +144,7 @@ void Panel::MouseButtonUp(MouseButton button, WPARAM flags, POINT point) {
   if (!was_left_press) return;
   RECT client;
   GetClientRect(Handle(), &client);
-  bool released_on_pressed = PtInRect(&client, point) && GraphicAt(point) == pressed;
-  if (!released_on_pressed) return;
+  if (!PtInRect(&client, point) || GraphicAt(point) != pressed) return;  // not released on what was pressed
   if (pressed) {
     if (pressed->onClick) pressed->onClick(pressed);
   } else if (onClick) {

@@ -154,16 +154,12 @@ struct DibSize {
   uint64_t width = 0, height = 0;
 };
 
-// A DIB header as it follows a BMP file header or starts an icon's image; zero sides when damaged.
+// A DIB header as it follows a BMP file header or starts an icon's image; a zero side when damaged.
 DibSize ReadDibHeader(Bytes b, size_t at) {
   if (!Has(b, at, 4)) return {};
   uint32_t size = Le32(b, at);
   if (!Has(b, at, size)) return {};
-  if (size == 12) {  // core header: 16-bit unsigned sides
-    uint32_t width = Le16(b, at + 4), height = Le16(b, at + 6);
-    if (width == 0 || height == 0) return {};
-    return {width, height};
-  }
+  if (size == 12) return {Le16(b, at + 4), Le16(b, at + 6)};  // core header: 16-bit unsigned sides
   switch (size) {
     case 16: case 40: case 52: case 56: case 64: case 108: case 124: break;
     default: return {};

@@ -122,14 +122,13 @@ FontChoice ChooseCrispFont(const std::wstring& face, int height_at_96, int dpi, 
   }
   // At 96 dpi the layout is the one the window was drawn for, pixel for pixel.
   if (dpi == 96) return {face, wanted};
-  bool raster = std::any_of(entries.begin(), entries.end(), [](const FaceEntry& entry) { return entry.raster; });
-  if (!raster) return {face, wanted};
-  int nearest = 0;
+  int nearest = 0;  // stays 0 for a scalable face
   for (const FaceEntry& entry : entries) {
     if (entry.raster && (nearest == 0 || std::abs(entry.height - wanted) < std::abs(nearest - wanted))) {
       nearest = entry.height;
     }
   }
+  if (nearest == 0) return {face, wanted};
   if (std::abs(nearest - wanted) <= 1) return {face, nearest};
   bool fixed_pitch = std::any_of(entries.begin(), entries.end(), [](const FaceEntry& entry) { return entry.fixed_pitch; });
   // A bitmap face stretched to a size it lacks is blocky; a scalable face of the same kind is not.
@@ -141,15 +140,11 @@ SizedPicture NearestPicture(const wchar_t* base, int dpi) {
   int wanted = ScaleFrom96(16, dpi);
   HMODULE module = GetModuleHandleW(nullptr);
   SizedPicture best{base, 16};
-  int best_distance = -1;
   for (int size : {16, 24, 32}) {
     std::wstring name = std::wstring(base) + L"_" + std::to_wstring(size);
     if (!FindResourceW(module, name.c_str(), RT_RCDATA)) continue;
-    int distance = std::abs(size - wanted);
-    if (best_distance < 0 || distance < best_distance) {
-      best = {name, size};
-      best_distance = distance;
-    }
+    // Only a nearer size replaces one found: on a tie the smaller, found first, stays.
+    if (best.name == base || std::abs(size - wanted) < std::abs(best.size - wanted)) best = {name, size};
   }
   return best;
 }

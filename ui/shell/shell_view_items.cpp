@@ -69,25 +69,8 @@ namespace {
 // Folders' icons are kept by a type no extension can be ("" is that of files without one).
 constexpr wchar_t kFolderType[] = L"\\";
 
-// What an item's type icon is kept by: its extension, or the folders' own type.
-std::wstring TypeOf(SFGAOF attributes, const std::wstring& parsing_name) {
-  return (attributes & SFGAO_FOLDER) ? kFolderType : PathFindExtensionW(parsing_name.c_str());
-}
-
 // Thrown on the reader's thread once its read is called off.
 struct CalledOff {};
-
-// The shell's own order for its items: by name, folders first, as it chooses.
-std::vector<OwnedPidl> SortedAsTheShellDoes(IShellFolder& folder, std::vector<OwnedPidl> items,
-                                            const std::function<bool()>& cancelled) {
-  unsigned compared = 0;
-  std::stable_sort(items.begin(), items.end(), [&](const OwnedPidl& first, const OwnedPidl& second) {
-    if (++compared % 64 == 0 && cancelled()) throw CalledOff{};
-    HRESULT result = folder.CompareIDs(0, first.get(), second.get());
-    return SUCCEEDED(result) && static_cast<short>(HRESULT_CODE(result)) < 0;
-  });
-  return items;
-}
 
 // The shell folder of an absolute PIDL, bound in the calling thread's apartment: the Desktop's own for the empty one.
 ComPtr<IShellFolder> BindFolder(PCIDLIST_ABSOLUTE pidl) {
@@ -132,8 +115,10 @@ SFGAOF ShellView::Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const {
 void ShellView::NameAndType(IShellFolder& folder, Item& item) {
   PCUITEMID_CHILD child = item.pidl.get();
   item.name = shell_view::NameIn(folder, child, SHGDN_INFOLDER);
-  item.type = TypeOf(shell_view::AttributesIn(folder, child, SFGAO_FOLDER),
-                     shell_view::NameIn(folder, child, SHGDN_INFOLDER | SHGDN_FORPARSING));
+  // Its type icon is kept by its extension, or by the folders' own type.
+  item.type = shell_view::AttributesIn(folder, child, SFGAO_FOLDER)
+                  ? kFolderType
+                  : PathFindExtensionW(shell_view::NameIn(folder, child, SHGDN_INFOLDER | SHGDN_FORPARSING).c_str());
 }
 
 // The item's own icon once the worker has found it; until then its type's,
@@ -223,7 +208,13 @@ void ShellView::ListItems(Listing& listing, HWND owner, const std::function<bool
     } while (result == S_OK && fetched == ARRAYSIZE(batch));
     if (FAILED(result)) fail(result);
   }
-  children = SortedAsTheShellDoes(*folder.Get(), std::move(children), cancelled);
+  // The shell's own order for its items: by name, folders first, as it chooses.
+  unsigned compared = 0;
+  std::stable_sort(children.begin(), children.end(), [&](const OwnedPidl& first, const OwnedPidl& second) {
+    if (++compared % 64 == 0 && cancelled()) throw CalledOff{};
+    HRESULT order = folder->CompareIDs(0, first.get(), second.get());
+    return SUCCEEDED(order) && static_cast<short>(HRESULT_CODE(order)) < 0;
+  });
   listing.items.resize(children.size());
   for (size_t i = 0; i < children.size(); ++i) {
     if (i % 64 == 0 && cancelled()) throw CalledOff{};

@@ -33,15 +33,6 @@ LRESULT CALLBACK WakeUpProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   return 0;
 }
 
-void MakeWindow() {
-  if (window) return;
-  RegisterWindowClass(kWakeUpClass, &WakeUpProc, 0);
-  window.Reset(CreateWindowExW(0, kWakeUpClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                               nullptr));
-  if (!window) ThrowLastError(L"Cannot start the program's background work");
-  window_handle = window.Get();
-}
-
 }  // namespace
 
 Id Open(std::function<void()> woken) {
@@ -52,7 +43,11 @@ Id Open(std::function<void()> woken) {
 
 void Listen(Id line) {
   if (window) return;
-  MakeWindow();
+  RegisterWindowClass(kWakeUpClass, &WakeUpProc, 0);
+  window.Reset(CreateWindowExW(0, kWakeUpClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                               nullptr));
+  if (!window) ThrowLastError(L"Cannot start the program's background work");
+  window_handle = window.Get();
   Post(line);
 }
 

@@ -122,13 +122,8 @@ class WorkerMailbox {
     core->line = line_;
     try {
       thread_ = Launch(core, body);
-    } catch (...) {
-      wake_up_line::Close(std::exchange(line_, 0));
-      throw;
-    }
-    core_ = std::move(core);
-    body_ = std::move(body);
-    try {
+      core_ = std::move(core);
+      body_ = std::move(body);
       wake_up_line::Listen(line_);
     } catch (...) {
       Stop();
@@ -143,7 +138,12 @@ class WorkerMailbox {
   template <class Change>
   auto With(Change change) {
     RestartAfterFailure();
-    return Apply(change);
+    struct Notify {
+      Core& core;
+      ~Notify() { core.changed.notify_all(); }
+    } notify{*core_};
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    return change(core_->state);
   }
   // Reads the state under the lock without waking the worker.
   template <class Reader>
@@ -210,16 +210,6 @@ class WorkerMailbox {
     }
   };
 
-  template <class Change>
-  auto Apply(Change& change) {
-    struct Notify {
-      Core& core;
-      ~Notify() { core.changed.notify_all(); }
-    } notify{*core_};
-    std::lock_guard<std::mutex> lock(core_->mutex);
-    return change(core_->state);
-  }
-
   static std::thread Launch(std::shared_ptr<Core> core, Body body) {
     return std::thread([core = std::move(core), body = std::move(body)]() mutable {
       {
@@ -228,7 +218,6 @@ class WorkerMailbox {
         try {
           body(worker);
         } catch (...) {
-          if (!lock.owns_lock()) lock.lock();
           core->failure = std::current_exception();
           core->failed = true;
           core->Ready();
@@ -341,7 +330,6 @@ class LatestRequest {
         try {
           result = work(request, [&] { return shared.generation != generation; });
         } catch (...) {
-          result = Result{};
           result.error = FailureText(std::current_exception());
         }
       });

@@ -154,7 +154,7 @@ RECT WinControl::AlignRect() const {
 void WinControl::Realign() {
   RECT rest = AlignRect();
   for (Control* child : children_) {
-    switch (child->GetAlign()) {
+    switch (child->align_) {
       case Align::None:
         break;
       case Align::Bottom: {

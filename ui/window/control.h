@@ -56,8 +56,6 @@ class Control : public Component {
   void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
   void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
 
-  Align GetAlign() const { return align_; }
-
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   void Show() { SetVisible(true); }
@@ -88,7 +86,7 @@ class Control : public Component {
   FontSpec Font96() const { return {font_face_.empty() ? nullptr : font_face_.c_str(), font_height_, font_cyrillic_}; }
 
  private:
-  friend class WinControl;  // rescales its children
+  friend class WinControl;  // rescales and aligns its children
   WinControl* parent_ = nullptr;
   RECT bounds_{};
   Place place_{};

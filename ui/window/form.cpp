@@ -27,10 +27,9 @@ RECT PrimaryWorkArea() {
 
 // The work area of the monitor a rectangle lies on most; the primary's without one.
 RECT WorkAreaOf(const RECT* on_monitor) {
-  if (!on_monitor) return PrimaryWorkArea();
   MONITORINFO info{sizeof info};
-  if (!GetMonitorInfoW(MonitorFromRect(on_monitor, MONITOR_DEFAULTTOPRIMARY), &info)) return PrimaryWorkArea();
-  return info.rcWork;
+  if (on_monitor && GetMonitorInfoW(MonitorFromRect(on_monitor, MONITOR_DEFAULTTOPRIMARY), &info)) return info.rcWork;
+  return PrimaryWorkArea();
 }
 
 // Children in tab order: explicit orders first as given, the rest as created.
