@@ -41,11 +41,18 @@ BOOL CALLBACK AddName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
   return TRUE;
 }
 
-// Every picture the program carries: all its raw resources are pictures.
+// The pictures the first screen shows: all the raw resources are pictures, and
+// of one carried in sizes ("<base>_16", "_24", "_32") the one for the screen's
+// scale is taken; a window at another scale asks for its own.
 std::vector<std::wstring> ResourcePictures() {
   std::vector<std::wstring> names;
   EnumResourceNamesW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(10) /* RT_RCDATA */, &AddName,
                      reinterpret_cast<LONG_PTR>(&names));
+  std::erase_if(names, [dpi = SystemDpi()](const std::wstring& name) {
+    std::wstring base = name.substr(0, name.rfind(L'_'));
+    std::wstring nearest = NearestPicture(base.c_str(), dpi).name;
+    return nearest != base && nearest != name;
+  });
   return names;
 }
 

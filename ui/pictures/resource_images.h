@@ -1,6 +1,6 @@
 // The pictures in the program's resources, decoded on a worker so that the UI
-// thread never waits for a decoder: all of them in one batch at start, and any
-// asked again after everyone let it go. Once nothing is left to decode, every
+// thread never waits for a decoder: the first screen's in one batch at start,
+// and any other when asked, or asked again after everyone let it go. Once nothing is left to decode, every
 // window of the thread is repainted (menus open included) and the waiters go
 // on. A picture is shared while someone holds it and given back when no one
 // does; each element renders it itself at the size it draws. UI thread only.
@@ -24,7 +24,7 @@ class ResourceImages {
     bool failed = false;  // it cannot be decoded: asking again gives nothing either
   };
 
-  // Starts decoding every picture in the resources not held already. Never throws.
+  // Starts decoding the first screen's pictures not held already. Never throws.
   static void Start();
   // The picture if it is decoded; otherwise nothing, and it is asked for. A
   // failure is reported once, after the paint that asked. Never throws.
