@@ -1,9 +1,9 @@
 // The pictures in the program's resources, decoded on a worker so that the UI
 // thread never waits for a decoder: the first screen's in one batch at start,
-// and any other when asked, or asked again after everyone let it go. Once nothing is left to decode, every
-// window of the thread is repainted (menus open included) and the waiters go
-// on. A picture is shared while someone holds it and given back when no one
-// does; each element renders it itself at the size it draws. UI thread only.
+// any other when asked (again, once everyone let it go). Once nothing is left
+// to decode, every window of the thread is repainted (menus open included) and
+// the waiters go on. A picture is shared while someone holds it and given back
+// when no one does; each element renders it at its own size. UI thread only.
 #pragma once
 
 #include <functional>

@@ -341,7 +341,8 @@ class LatestRequest {
   }
 
   void Deliver() {
-    std::optional<Result> result = mailbox_.With([](Shared& shared) { return std::exchange(shared.result, std::nullopt); });
+    std::optional<Result> result =
+        mailbox_.With([](Shared& shared) { return std::exchange(shared.result, std::nullopt); });
     if (!result || !done_) return;
     Done done = std::exchange(done_, nullptr);  // done may ask again
     done(std::move(*result));
