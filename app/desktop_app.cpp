@@ -1,7 +1,7 @@
 #include "app/desktop_app.h"
 
 #include "desktop/form1.h"
-#include "desktop/form_builder.h"
+#include "desktop/product.h"
 #include "ui/application/application.h"
 #include "ui/pictures/resource_images.h"
 #include "ui/threading/worker_mailbox.h"
@@ -15,13 +15,13 @@ std::unique_ptr<TForm1> StartDesktop() {
     // the display is opened and the window is built.
     ui::ResourceImages::Start();
     application.Initialize();
-    application.SetTitle(kApplicationTitle);
+    application.SetTitle(desktop::kTitle);
     auto form = std::make_unique<TForm1>();
     application.SetMainForm(form.get());
     return form;
   } catch (...) {
     // A broken window description or a missing system component: say so, loudly.
-    application.SetTitle(kApplicationTitle);
+    application.SetTitle(desktop::kTitle);
     application.HandleException();
     return nullptr;
   }

@@ -8,8 +8,6 @@ class TForm1;
 
 namespace app {
 
-inline constexpr wchar_t kApplicationTitle[] = L"Tarvello Alfa 0.5";
-
 // Initialises the application, sets its title and creates the desktop window
 // as the main form (not yet shown). Failures are shown in the error box and
 // yield null.

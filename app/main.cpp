@@ -1,4 +1,4 @@
-// Tarvello Alfa 0.5: the program's entry.
+// The program's entry.
 #include "app/desktop_app.h"
 #include "ui/platform/win.h"
 

@@ -15,7 +15,8 @@ set(TARVELLO_DELAY_IMPORTS ${CMAKE_CURRENT_LIST_DIR}/delay_imports.cmake)
 include(${TARVELLO_DELAY_IMPORTS})
 
 # tarvello_delay_load(<target> <dll>...): <target> and whatever links it call
-# these DLLs (names without ".dll") through delay-import libraries.
+# these DLLs (names without ".dll") through delay-import libraries. Each library
+# of the program names the DLLs it calls itself.
 function(tarvello_delay_load target)
   if(NOT CMAKE_NM OR NOT CMAKE_DLLTOOL)
     message(FATAL_ERROR "Delay loading needs the toolchain's nm and dlltool")
@@ -34,13 +35,19 @@ function(tarvello_delay_load target)
   endif()
   set(libraries)
   foreach(dll IN LISTS ARGN)
+    set(dir ${CMAKE_BINARY_DIR}/delay/${dll})
+    list(APPEND libraries ${dir}/lib${dll}_delay.a)
+    # Made once, by the first library that calls into the DLL; the others link it.
+    if(TARGET tarvello_delay_${dll})
+      add_dependencies(${target} tarvello_delay_${dll})
+      continue()
+    endif()
     if(NOT DEFINED TARVELLO_DELAY_FUNCTIONS_${dll})
       message(FATAL_ERROR "No reviewed functions of ${dll}.dll in ${TARVELLO_DELAY_IMPORTS}")
     endif()
     string(JOIN "," functions ${TARVELLO_DELAY_FUNCTIONS_${dll}})
     find_library(TARVELLO_IMPORT_LIBRARY_${dll} NAMES ${dll} REQUIRED)
     set(import ${TARVELLO_IMPORT_LIBRARY_${dll}})
-    set(dir ${CMAKE_BINARY_DIR}/delay/${dll})
     file(MAKE_DIRECTORY ${dir})
     add_custom_command(OUTPUT ${dir}/${dll}.def
       COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DIMPORT_LIBRARY=${import} -DDLL=${dll}.dll
@@ -62,10 +69,9 @@ function(tarvello_delay_load target)
       WORKING_DIRECTORY ${dir}
       COMMENT "Making the delay-import library of ${dll}.dll"
       VERBATIM)
-    list(APPEND libraries ${dir}/lib${dll}_delay.a)
+    add_custom_target(tarvello_delay_${dll} DEPENDS ${dir}/lib${dll}_delay.a)
+    add_dependencies(${target} tarvello_delay_${dll})
   endforeach()
-  add_custom_target(${target}_delay_libraries DEPENDS ${libraries})
-  add_dependencies(${target} ${target}_delay_libraries)
   target_link_libraries(${target} PUBLIC ${libraries})
   # The hooks, by name: the helper would otherwise take its own empty ones.
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)

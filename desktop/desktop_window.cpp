@@ -1,8 +1,9 @@
-// The desktop window of Tarvello Alfa 0.5, element by element in creation
+// The desktop window, element by element in creation
 // order. Places are pixels at 96 dpi from the parent's top-left corner
 // (inside a panel's bevel for aligned elements); among the children of one
 // parent, later rows lie above earlier ones.
 #include "desktop/form_builder.h"
+#include "desktop/product.h"
 
 namespace desktop {
 namespace {
@@ -43,8 +44,14 @@ constexpr OpenDialog::Filter kPictureFiles[] = {
 
 // Constant: the table costs no code at start.
 constinit const Row kRows[] = {
+    // Frameless over the whole work area, never moved, sized or minimised, and
+    // layered for its first show (first_show.cpp).
     FormElement{L"Form1",
-                {.fill_work_area = true, .color = SystemColor(COLOR_BTNFACE), .font = kSansSerif},
+                {.fill_work_area = true,
+                 .fixed = true,
+                 .layered = true,
+                 .color = SystemColor(COLOR_BTNFACE),
+                 .font = kSansSerif},
                 &TForm1::MainMenu1,
                 {.onKeyDown = &TForm1::FormKeyDown}},
 
@@ -73,7 +80,7 @@ constinit const Row kRows[] = {
                       .onMouseMove = &TForm1::Image3MouseMove,
                       .onMouseUp = &TForm1::Image3MouseUp}},
     Element<Label>{L"Label5", &TForm1::Label5, &TForm1::Panel1,
-                   {.place = {8, 8}, .text = L"build 1020", .font = kCourier, .color = kWhite}},
+                   {.place = {8, 8}, .text = kBuildLabel, .font = kCourier, .color = kWhite}},
 
     // Console window
     Element<Panel>{L"Panel2", &TForm1::Panel2, &TForm1::Panel1, Window({120, 40, 289, 169}, L"Консоль"),
@@ -144,7 +151,10 @@ std::span<const Row> DesktopWindow() { return kRows; }
 
 }  // namespace desktop
 
-TForm1::TForm1() : ui::Form(L"Form1") { desktop::BuildForm(*this, desktop::DesktopWindow()); }
+TForm1::TForm1() : ui::Form(L"Form1") {
+  desktop::BuildForm(*this, desktop::DesktopWindow());
+  KeepOffScreenUntilDrawn();
+}
 
 // The windows go while every element and handler they might reach is alive.
 TForm1::~TForm1() { Destroy(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "commands/console_history.h"
 #include "desktop/window_placement.h"
@@ -17,6 +18,7 @@
 #include "ui/shell/open_dialog.h"
 #include "ui/controls/panel.h"
 #include "ui/controls/picture.h"
+#include "ui/pictures/resource_images.h"
 #include "ui/shell/shell_view.h"
 
 class TForm1 : public ui::Form {
@@ -25,6 +27,13 @@ class TForm1 : public ui::Form {
   // is made when each is first shown (until then those fields are null).
   TForm1();
   ~TForm1() override;
+
+  // The first show (first_show.cpp): the window draws itself whole where no
+  // one sees it and then comes on screen at once, with all it drew.
+  void ShowForm() override;
+  // Shows the desktop once the built-in pictures are decoded, or after
+  // timeout_ms at most; then runs shown. The window's end cancels it.
+  void ShowFormWhenReady(unsigned timeout_ms, std::function<void()> shown = {});
 
   // Desktop surface
   ui::Panel* Panel1 = nullptr;
@@ -134,4 +143,9 @@ class TForm1 : public ui::Form {
   void StartKeyboardMove();
   void KeyboardMoveKey(WORD key, ui::ShiftState shift);
   void EndKeyboardMove(bool keep);
+
+  // Made layered by the table, the window shows nothing of what it draws until ShowForm.
+  void KeepOffScreenUntilDrawn();
+  ui::ResourceImages::Waiter show_when_ready_;
+  bool shown_whole_ = false;  // the first show is over: the window is opaque
 };

@@ -2,6 +2,8 @@
 
 #include <ole2.h>
 
+#include <algorithm>
+
 #include "ui/platform/error.h"
 #include "ui/platform/messages.h"
 #include "ui/application/top_level.h"
@@ -113,8 +115,10 @@ void Application::Dispatch(MSG& message) {
   try {
     // Key presses go to the top-level window first, which may keep them.
     if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
-      TopLevel* window = TopLevel::Holding(message.hwnd);
-      if (window && window->PreTranslateKey(message)) return;
+      HWND root = GetAncestor(message.hwnd, GA_ROOT);
+      auto window = std::find_if(top_levels_.begin(), top_levels_.end(),
+                                 [root](TopLevel* top) { return root && top->WindowHandle() == root; });
+      if (window != top_levels_.end() && (*window)->PreTranslateKey(message)) return;
     }
   } catch (...) {
     HandleException();

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "ui/platform/win.h"
 
@@ -39,6 +40,11 @@ class Application {
     terminated_ = false;
   }
   TopLevel* MainForm() const { return main_form_; }
+  // The program's top-level windows, which see the keys pressed in them
+  // first (TopLevel::PreTranslateKey): each is added once its window exists
+  // and removed before its window goes.
+  void AddTopLevel(TopLevel* window) { top_levels_.push_back(window); }
+  void RemoveTopLevel(TopLevel* window) { std::erase(top_levels_, window); }
 
   // Runs the message loop until the main form is closed; returns the exit code.
   int Run();
@@ -79,6 +85,7 @@ class Application {
   HICON icon_ = nullptr;        // shared: the system frees it
   HICON small_icon_ = nullptr;  // shared
   TopLevel* main_form_ = nullptr;
+  std::vector<TopLevel*> top_levels_;
   bool terminated_ = false;
   bool com_initialized_ = false;
   int work_ = 0;

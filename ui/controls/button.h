@@ -1,7 +1,7 @@
 // A push button (the standard BUTTON control).
 #pragma once
 
-#include "ui/controls/stock_control.h"
+#include "ui/controls/button_control.h"
 
 namespace ui {
 

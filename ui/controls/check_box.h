@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ui/controls/stock_control.h"
+#include "ui/controls/button_control.h"
 
 namespace ui {
 

@@ -13,10 +13,4 @@ HBRUSH StockControl::OnControlColor(HDC dc) {
   return brush_.Get();
 }
 
-bool ButtonControl::OnCommand(WORD code) {
-  if (code != BN_CLICKED) return false;
-  if (onClick) onClick(this);
-  return true;
-}
-
 }  // namespace ui

@@ -21,16 +21,4 @@ class StockControl : public WinControl {
   OwnedBrush brush_;  // none: the platform's own colours
 };
 
-// The standard BUTTON control's kinds share one click: BN_CLICKED, from the
-// mouse or the keyboard, raised after the control has changed its state.
-class ButtonControl : public StockControl {
- public:
-  using StockControl::StockControl;
-
-  NotifyEvent onClick;
-
- protected:
-  bool OnCommand(WORD code) override;
-};
-
 }  // namespace ui

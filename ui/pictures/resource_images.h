@@ -13,6 +13,7 @@
 #include "ui/platform/dpi.h"
 #include "ui/platform/handles.h"
 #include "ui/pictures/image.h"
+#include "ui/pictures/picture_names.h"
 #include "ui/platform/win.h"
 
 namespace ui {

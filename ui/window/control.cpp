@@ -5,40 +5,16 @@
 #include "ui/application/application.h"
 #include "ui/platform/dpi.h"
 #include "ui/platform/error.h"
-#include "ui/application/top_level.h"
+#include "ui/window/form.h"
 
 namespace ui {
 
-ShiftState KeyboardShiftState() {
-  ShiftState state = 0;
-  if (GetKeyState(VK_SHIFT) < 0) state |= kShift;
-  if (GetKeyState(VK_MENU) < 0) state |= kAlt;
-  if (GetKeyState(VK_CONTROL) < 0) state |= kCtrl;
-  return state;
-}
-
-ShiftState MouseShiftState(WPARAM flags) {
-  ShiftState state = 0;
-  if (flags & MK_SHIFT) state |= kShift;
-  if (flags & MK_CONTROL) state |= kCtrl;
-  if (GetKeyState(VK_MENU) < 0) state |= kAlt;
-  if (flags & MK_LBUTTON) state |= kLeftButton;
-  if (flags & MK_RBUTTON) state |= kRightButton;
-  if (flags & MK_MBUTTON) state |= kMiddleButton;
-  return state;
-}
-
 // ---- Control ----
 
-TopLevel* Control::TopLevelWindow() const {
+Form* Control::OwnerForm() const {
   const Control* control = this;
   while (control->parent_) control = control->parent_;
-  return dynamic_cast<TopLevel*>(const_cast<Control*>(control));
-}
-
-Form* Control::OwnerForm() const {
-  TopLevel* top = TopLevelWindow();
-  return top ? top->AsForm() : nullptr;
+  return dynamic_cast<Form*>(const_cast<Control*>(control));
 }
 
 RECT ScaledPlace(const Place& place, int dpi) {
@@ -48,7 +24,7 @@ RECT ScaledPlace(const Place& place, int dpi) {
 
 void Control::Attach(WinControl& parent, const Place& place, Align align, bool visible, const FontSpec& font) {
   parent_ = &parent;
-  TopLevel* form = TopLevelWindow();
+  Form* form = OwnerForm();
   place_ = place;
   bounds_ = ScaledPlace(place, form ? form->Dpi() : 96);
   align_ = align;
@@ -64,7 +40,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
   RECT old_bounds = bounds_;
   bounds_ = RECT{left, top, left + std::max(width, 0), top + std::max(height, 0)};
   // A value the program changed goes back to 96-dpi units; one it kept stays exact, so rescaling does not drift.
-  if (TopLevel* form = parent_ ? TopLevelWindow() : nullptr; form && !form->Rescaling()) {
+  if (Form* form = parent_ ? OwnerForm() : nullptr; form && !form->Rescaling()) {
     RECT scaled = ScaledPlace(place_, form->Dpi());
     auto remember = [dpi = form->Dpi()](int& at_96, int shown, int scaled_value) {
       if (shown != scaled_value) at_96 = MulDiv(shown, 96, dpi);
@@ -84,7 +60,7 @@ void Control::SetFont96(const FontSpec& font) {
 }
 
 void Control::Rescale() {
-  TopLevel* form = TopLevelWindow();
+  Form* form = OwnerForm();
   if (!form || !parent_) return;
   FontSpec own = Font96();
   SetFont(own.face ? form->FontFor(own) : parent_->Font());

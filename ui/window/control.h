@@ -14,7 +14,6 @@ namespace ui {
 
 class WinControl;
 class Form;
-class TopLevel;
 class PopupMenu;
 
 enum class Align { None, Client, Bottom };
@@ -42,9 +41,8 @@ class Control : public Component {
   using Component::Component;
 
   WinControl* Parent() const { return parent_; }
+  // The form the element lies on, if it lies on one yet.
   Form* OwnerForm() const;
-  // The top-level window the element lies on, if it lies on one yet.
-  TopLevel* TopLevelWindow() const;
 
   // Place and size in the parent's client coordinates.
   RECT BoundsRect() const { return bounds_; }

@@ -5,8 +5,8 @@
 #include "ui/application/application.h"
 #include "ui/platform/dpi.h"
 #include "ui/platform/error.h"
+#include "ui/platform/fonts.h"
 #include "ui/window/menu.h"
-#include "ui/platform/wine_workarounds.h"
 
 namespace ui {
 namespace {
@@ -66,7 +66,7 @@ Form::~Form() {
 }
 
 void Form::OnDestroying() {
-  Unmark(Handle());
+  Application::Get().RemoveTopLevel(this);
   // The menu belongs to its component, not to the window being destroyed.
   ::SetMenu(Handle(), nullptr);
 }
@@ -78,18 +78,14 @@ void Form::Create(const CreateArgs& args) {
   SetFont96(args.font);
   SetFont(FontFor(Font96()));
   fill_work_area_ = args.fill_work_area;
+  fixed_ = args.fixed;
   RECT bounds = fill_work_area_ ? PrimaryWorkArea() : ScaledPlace(Place{0, 0, 640, 480}, dpi_);
   // Hidden at first, so that ShowForm is what puts the window on screen.
   SetVisible(false);
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
-  // No system menu and no minimize box: the desktop is neither moved, sized
-  // nor collapsed. Layered at alpha 0 until ShowForm has drawn it whole: the
-  // system keeps what such a window draws and shows none of it. (Should that
-  // fail, a layered window without attributes stays off screen too; and Wine
-  // needs them left unset until then: see ui/platform/wine_workarounds.h.)
-  CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN, WS_EX_LAYERED, Application::Get().Handle(), bounds);
-  if (!wine::Detected()) SetLayeredWindowAttributes(Handle(), 0, 0, LWA_ALPHA);
-  Mark(Handle());
+  CreateOwnWindow(kFormClass, WS_POPUP | WS_CLIPCHILDREN, args.layered ? WS_EX_LAYERED : 0,
+                  Application::Get().Handle(), bounds);
+  Application::Get().AddTopLevel(this);
   // A monitor of its own scale: the window knows it only once it exists.
   if (int dpi = WindowDpi(Handle()); dpi != dpi_) ApplyDpi(dpi);
 }
@@ -129,33 +125,9 @@ void Form::SetMainMenu(MainMenu* menu) {
 
 void Form::ShowForm() {
   if (Application::Get().MainForm() == this) Application::Get().ShowTaskbarEntry();
-  const bool drawn = IsWindowVisible(Handle());  // off screen, while its pictures came
   SetVisible(true);
   SetForegroundWindow(Handle());
   SetActiveWindow(Handle());
-  // Shown before: an ordinary window now, which the system draws as it goes on screen.
-  if (!(GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & WS_EX_LAYERED)) return;
-  // Drawn whole where no one sees it, before it is made opaque, so the first
-  // frame seen is the whole window.
-  RedrawWindow(Handle(), nullptr, nullptr, (drawn ? 0 : RDW_INVALIDATE | RDW_FRAME) | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  if (wine::Detected()) return wine::ShowDrawnLayeredWindow(Handle());
-  SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
-  // Not layered for the rest of its life, so the system lets go of its copy
-  // of the window; then the window must be drawn again, children and all.
-  SetWindowLongPtrW(Handle(), GWL_EXSTYLE, GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & ~WS_EX_LAYERED);
-  RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-}
-
-void Form::ShowFormWhenReady(unsigned timeout_ms, std::function<void()> shown) {
-  // Drawn meanwhile with what it has, off screen (layered, not yet shown): the
-  // first drawing's costs (fonts, themes, the window's memory) are paid while
-  // the pictures come, and ShowForm draws only them.
-  SetVisible(true);
-  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  show_when_ready_.Start(timeout_ms, [this, shown = std::move(shown)] {
-    ShowForm();
-    if (shown) shown();
-  });
 }
 
 void Form::Close() {
@@ -295,10 +267,10 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
     case WM_SYSCOMMAND: {
-      // Alt+Space must not open a menu, and nothing may move, size or collapse the window by command.
+      // A fixed form: Alt+Space opens no window menu, and no command moves, sizes or collapses it.
       WPARAM command = wparam & 0xFFF0;
-      if ((command == SC_KEYMENU && lparam == L' ') || command == SC_MOVE || command == SC_SIZE ||
-          command == SC_MINIMIZE || command == SC_MAXIMIZE) {
+      if (fixed_ && ((command == SC_KEYMENU && lparam == L' ') || command == SC_MOVE || command == SC_SIZE ||
+                     command == SC_MINIMIZE || command == SC_MAXIMIZE)) {
         return 0;
       }
       break;

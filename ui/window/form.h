@@ -1,7 +1,6 @@
-// A top-level window that owns every element placed on it.
+// A frameless top-level window that owns every element placed on it.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +10,6 @@
 #include "ui/window/control.h"
 #include "ui/platform/dpi.h"
 #include "ui/platform/handles.h"
-#include "ui/pictures/resource_images.h"
 #include "ui/application/top_level.h"
 
 namespace ui {
@@ -22,7 +20,13 @@ class MenuItem;
 class Form : public WinControl, public TopLevel {
  public:
   struct CreateArgs {
-    bool fill_work_area = false;  // sized to the primary screen's work area, and kept so
+    bool fill_work_area = false;  // sized to the work area of its monitor, and kept so
+    // Neither moved, sized, minimised nor maximised by the system's commands,
+    // and Alt+Space opens no window menu.
+    bool fixed = false;
+    // Created layered (WS_EX_LAYERED), without its attributes: nothing of it
+    // is on screen until its owner sets them (the desktop's first show).
+    bool layered = false;
     COLORREF color = SystemColor(COLOR_BTNFACE);
     FontSpec font{L"MS Sans Serif", 11, false};
   };
@@ -30,13 +34,11 @@ class Form : public WinControl, public TopLevel {
   explicit Form(std::wstring name);
   ~Form() override;
 
-  // Creates the window: frameless, owned by the application window, hidden until ShowForm.
+  // Creates the window: owned by the application window, hidden until ShowForm.
   void Create(const CreateArgs& args);
   void SetMainMenu(MainMenu* menu);
-  void ShowForm();
-  // Shows the form once the built-in pictures are decoded, or after
-  // timeout_ms at most; then runs shown. The form's end cancels it.
-  void ShowFormWhenReady(unsigned timeout_ms, std::function<void()> shown = {});
+  // Puts the form on screen, in the foreground and active.
+  virtual void ShowForm();
   // Closes the window; closing the main form ends the application's loop.
   void Close() override;
 
@@ -52,17 +54,20 @@ class Form : public WinControl, public TopLevel {
   size_t ComponentCount() const { return components_.size(); }
   void DestroyComponentsFrom(size_t count);
 
-  int Dpi() const override { return dpi_; }
+  // The display's pixels per inch; places and fonts are given at 96.
+  int Dpi() const { return dpi_; }
   int Scaled(int value) const { return ScaleFrom96(value, dpi_); }
   int Unscaled(int value) const { return MulDiv(value, 96, dpi_); }
   // One font per face, height and character set, owned by the form; at a
   // scale a bitmap face lacks, a scalable face of its kind stands in.
-  HFONT FontFor(const FontSpec& font) override;
+  HFONT FontFor(const FontSpec& font);
   // Lays every element out again from its 96-dpi values at another scale; then
   // fits the work area, if the form fills it, or takes the suggested rectangle.
   void ApplyDpi(int dpi, const RECT* suggested = nullptr);
-  bool Rescaling() const override { return rescaling_; }
-  UINT RegisterMenuItem(MenuItem* item) override;
+  // While the form lays itself out at a new scale, places shown are not places the program chose.
+  bool Rescaling() const { return rescaling_; }
+  // A menu item's command number, by which the window's WM_COMMAND finds it.
+  UINT RegisterMenuItem(MenuItem* item);
   MenuItem* FindMenuItem(UINT id) const;
   void ClickMenuItem(UINT id);
 
@@ -77,7 +82,6 @@ class Form : public WinControl, public TopLevel {
 
   HWND WindowHandle() const override { return Handle(); }
   bool PreTranslateKey(const MSG& message) override;
-  Form* AsForm() override { return this; }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -91,8 +95,8 @@ class Form : public WinControl, public TopLevel {
   HWND last_focus_ = nullptr;
   int dpi_ = 96;
   bool fill_work_area_ = false;
+  bool fixed_ = false;
   bool rescaling_ = false;
-  ResourceImages::Waiter show_when_ready_;
 };
 
 }  // namespace ui

@@ -2,7 +2,7 @@
 
 #include "ui/platform/error.h"
 #include "ui/pictures/image.h"
-#include "ui/application/top_level.h"
+#include "ui/window/form.h"
 
 namespace ui {
 
@@ -16,7 +16,7 @@ void MenuItem::Create(MenuItem& parent, const CreateArgs& args) {
   InsertInto(parent.Submenu());
 }
 
-void MenuItem::Prepare(TopLevel& form, const CreateArgs& args) {
+void MenuItem::Prepare(Form& form, const CreateArgs& args) {
   form_ = &form;
   text_ = args.caption ? args.caption : L"";
   is_default_ = args.is_default;
@@ -86,18 +86,18 @@ void MenuItem::Click() {
   if (onClick) onClick(this);
 }
 
-void Menu::Create(TopLevel& form, HMENU handle) {
+void Menu::Create(Form& form, HMENU handle) {
   if (!handle) ThrowLastError(L"Cannot create the menu " + Name());
   handle_.Reset(handle);
   form_ = &form;
 }
 
-void MainMenu::Create(TopLevel& form, const CreateArgs&) { Menu::Create(form, CreateMenu()); }
+void MainMenu::Create(Form& form, const CreateArgs&) { Menu::Create(form, CreateMenu()); }
 
-void PopupMenu::Create(TopLevel& form, const CreateArgs&) { Menu::Create(form, CreatePopupMenu()); }
+void PopupMenu::Create(Form& form, const CreateArgs&) { Menu::Create(form, CreatePopupMenu()); }
 
 void PopupMenu::Popup(int x, int y) {
-  HWND owner = OwnerForm().WindowHandle();
+  HWND owner = OwnerForm().Handle();
   // A menu shown for a window that is not in the foreground would not close when the user clicks elsewhere.
   SetForegroundWindow(owner);
   TrackPopupMenuEx(Handle(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x, y, owner, nullptr);

@@ -11,7 +11,7 @@
 namespace ui {
 
 class Menu;
-class TopLevel;
+class Form;
 
 class MenuItem : public Component {
  public:
@@ -43,7 +43,7 @@ class MenuItem : public Component {
   NotifyEvent onClick;
 
  private:
-  void Prepare(TopLevel& form, const CreateArgs& args);
+  void Prepare(Form& form, const CreateArgs& args);
   void InsertInto(HMENU menu);
   HMENU Submenu();
 
@@ -51,7 +51,7 @@ class MenuItem : public Component {
   ResourceBitmap bitmap_;
   bool is_default_ = false;
   UINT id_ = 0;
-  TopLevel* form_ = nullptr;
+  Form* form_ = nullptr;
   HMENU parent_menu_ = nullptr;
   HMENU submenu_ = nullptr;  // owned by the menu it hangs in
 };
@@ -60,28 +60,28 @@ class Menu : public Component {
  public:
   using Component::Component;
   HMENU Handle() const { return handle_.Get(); }
-  TopLevel& OwnerForm() const { return *form_; }
+  Form& OwnerForm() const { return *form_; }
 
  protected:
-  void Create(TopLevel& form, HMENU handle);
+  void Create(Form& form, HMENU handle);
 
  private:
   OwnedMenu handle_;  // destroying it destroys the drop-down menus too
-  TopLevel* form_ = nullptr;
+  Form* form_ = nullptr;
 };
 
 class MainMenu : public Menu {
  public:
   struct CreateArgs {};
   using Menu::Menu;
-  void Create(TopLevel& form, const CreateArgs& args);
+  void Create(Form& form, const CreateArgs& args);
 };
 
 class PopupMenu : public Menu {
  public:
   struct CreateArgs {};
   using Menu::Menu;
-  void Create(TopLevel& form, const CreateArgs& args);
+  void Create(Form& form, const CreateArgs& args);
   // Shows the menu at a point on the screen; a chosen item clicks through the form.
   void Popup(int x, int y);
 };
