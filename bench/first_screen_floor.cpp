@@ -11,7 +11,7 @@
 //   platform's decoder on a thread started before anything else (with the
 //   menu's picture), then stretched at each paint straight from the decoded
 //   pixels;
-// - the label "build 1020" in white Courier 11 px at 8,8, drawn on the wallpaper;
+// - the build label in white Courier 11 px at 8,8, drawn on the wallpaper;
 // - the push button "C" at 8,32, 32x32, in the window's font;
 // - the four inner windows, created hidden.
 // Why it is the least: one window class, one window procedure, the stock
@@ -23,6 +23,8 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <wincodec.h>
+
+#include <iterator>
 
 #include "bench/floor_pictures.h"
 #include "ui/platform/messages.h"
@@ -84,7 +86,7 @@ void Paint(HWND hwnd) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
   HGDIOBJ old_font = SelectObject(dc, label_font);
-  TextOutW(dc, 8, 8, L"build 1020", 10);
+  TextOutW(dc, 8, 8, TARVELLO_BUILD_LABEL, static_cast<int>(std::size(TARVELLO_BUILD_LABEL) - 1));
   SelectObject(dc, old_font);
   EndPaint(hwnd, &paint);
 }
@@ -138,7 +140,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   AppendMenuW(bar, MF_STRING, kMenuItem, L"Меню");
   RECT area{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  HWND hwnd = CreateWindowExW(0, kFloorClass, L"Tarvello Alfa 0.5", WS_POPUP | WS_CLIPCHILDREN, area.left, area.top,
+  HWND hwnd = CreateWindowExW(0, kFloorClass, TARVELLO_TITLE, WS_POPUP | WS_CLIPCHILDREN, area.left, area.top,
                               area.right - area.left, area.bottom - area.top, nullptr, bar, instance, nullptr);
   if (!hwnd) return 1;
   label_font = Font(L"Courier", RUSSIAN_CHARSET);

@@ -217,7 +217,7 @@ Parts BuildTree(HWND form, HMENU bar, int width, int height) {
                       .picture_size = inside,
                       .picture_fills = true};
     }
-    surface_look.text = L"build 1020";
+    surface_look.text = TARVELLO_BUILD_LABEL;
     surface_look.text_at = {8, 8};
     console_look = InnerWindow(pictures.strip, pictures.strip_size, 289, 9, L"Консоль");
     explorer_look = InnerWindow(pictures.strip, pictures.strip_size, 281, 9, L"Проводник");

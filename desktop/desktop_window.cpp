@@ -18,7 +18,7 @@ constexpr FontSpec kSansSerif{L"MS Sans Serif", 11, true};
 // a name for screen readers, the title strip drawn proportionally at its
 // top-left corner, a white title in Courier, and a close box that screen
 // readers call "Закрити".
-constexpr Panel::CreateArgs Window(Place place, const wchar_t* accessible_name) {
+constexpr InnerWindow::CreateArgs Window(Place place, const wchar_t* accessible_name) {
   return {.place = place, .visible = false, .color = kWhite, .accessible_name = accessible_name};
 }
 constexpr Picture::CreateArgs TitleStrip(int width, int height) {
@@ -83,7 +83,7 @@ constinit const Row kRows[] = {
                    {.place = {8, 8}, .text = kBuildLabel, .font = kCourier, .color = kWhite}},
 
     // Console window
-    Element<Panel>{L"Panel2", &TForm1::Panel2, &TForm1::Panel1, Window({120, 40, 289, 169}, L"Консоль"),
+    Element<InnerWindow>{L"Panel2", &TForm1::Panel2, &TForm1::Panel1, Window({120, 40, 289, 169}, L"Консоль"),
                    {.onClick = &TForm1::Panel2Click}},
     Element<Picture>{L"Image2", &TForm1::Image2, &TForm1::Panel2, TitleStrip(289, 9)},
     Element<Label>{L"Label1", &TForm1::Label1, &TForm1::Panel2, Title(L"Консоль")},
@@ -102,7 +102,7 @@ constinit const Row kRows[] = {
                   {.onKeyDown = &TForm1::pt1KeyDown}},
 
     // Explorer window
-    Element<Panel>{L"Panel3", &TForm1::Panel3, &TForm1::Panel1, Window({216, 96, 281, 185}, L"Проводник")},
+    Element<InnerWindow>{L"Panel3", &TForm1::Panel3, &TForm1::Panel1, Window({216, 96, 281, 185}, L"Проводник")},
     Element<Picture>{L"Image1", &TForm1::Image1, &TForm1::Panel3, TitleStrip(281, 9)},
     Element<Label>{L"Label2", &TForm1::Label2, &TForm1::Panel3, Title(L"Проводник")},
     Element<CheckBox>{L"CheckBox2", &TForm1::CheckBox2, &TForm1::Panel3, CloseBox(265, -3),
@@ -116,7 +116,7 @@ constinit const Row kRows[] = {
                          {.onDblClick = &TForm1::FileListBox1DblClick}},
 
     // Background window
-    Element<Panel>{L"Panel5", &TForm1::Panel5, &TForm1::Panel1, Window({216, 24, 185, 193}, L"Фон"),
+    Element<InnerWindow>{L"Panel5", &TForm1::Panel5, &TForm1::Panel1, Window({216, 24, 185, 193}, L"Фон"),
                    {.onClick = &TForm1::Panel5Click}},
     Element<Picture>{L"Image5", &TForm1::Image5, &TForm1::Panel5, TitleStrip(185, 17)},
     Element<Label>{L"Label4", &TForm1::Label4, &TForm1::Panel5, Title(L"Менеджер файлів")},
@@ -131,7 +131,7 @@ constinit const Row kRows[] = {
                     {.onClick = &TForm1::Button2Click}},
 
     // File-manager window
-    Element<Panel>{L"Panel6", &TForm1::Panel6, &TForm1::Panel1, Window({73, 152, 456, 241}, L"Менеджер файлів"),
+    Element<InnerWindow>{L"Panel6", &TForm1::Panel6, &TForm1::Panel1, Window({73, 152, 456, 241}, L"Менеджер файлів"),
                    {.onClick = &TForm1::Panel6Click}},
     Element<Picture>{L"Image7", &TForm1::Image7, &TForm1::Panel6, TitleStrip(457, 17)},
     Element<Label>{L"Label6", &TForm1::Label6, &TForm1::Panel6, Title(L"Менеджер файлів")},

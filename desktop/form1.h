@@ -11,6 +11,7 @@
 #include "ui/controls/check_box.h"
 #include "ui/controls/edit.h"
 #include "ui/controls/file_list_box.h"
+#include "ui/controls/inner_window.h"
 #include "ui/window/form.h"
 #include "ui/controls/label.h"
 #include "ui/controls/memo.h"
@@ -51,7 +52,7 @@ class TForm1 : public ui::Form {
   ui::OpenDialog* OpenDialog1 = nullptr;
 
   // Console window
-  ui::Panel* Panel2 = nullptr;
+  ui::InnerWindow* Panel2 = nullptr;
   ui::Picture* Image2 = nullptr;
   ui::Label* Label1 = nullptr;
   ui::CheckBox* CheckBox1 = nullptr;
@@ -62,14 +63,14 @@ class TForm1 : public ui::Form {
   commands::ConsoleHistory ConsoleHistory;
 
   // Explorer window
-  ui::Panel* Panel3 = nullptr;
+  ui::InnerWindow* Panel3 = nullptr;
   ui::Picture* Image1 = nullptr;
   ui::Label* Label2 = nullptr;
   ui::CheckBox* CheckBox2 = nullptr;
   ui::FileListBox* FileListBox1 = nullptr;
 
   // Background window
-  ui::Panel* Panel5 = nullptr;
+  ui::InnerWindow* Panel5 = nullptr;
   ui::Picture* Image5 = nullptr;
   ui::Label* Label4 = nullptr;
   ui::CheckBox* CheckBox5 = nullptr;
@@ -77,7 +78,7 @@ class TForm1 : public ui::Form {
   ui::Button* Button1 = nullptr;
 
   // File-manager window
-  ui::Panel* Panel6 = nullptr;
+  ui::InnerWindow* Panel6 = nullptr;
   ui::Picture* Image7 = nullptr;
   ui::Label* Label6 = nullptr;
   ui::CheckBox* CheckBox6 = nullptr;
@@ -101,7 +102,8 @@ class TForm1 : public ui::Form {
   // shows is reported in the error box and changes nothing.
   void PreviewBackground(const std::wstring& path);
 
-  // Event handlers
+  // Event handlers. Their names are the elements' they have always served, on
+  // purpose where they differ: CheckBox3Click serves CheckBox6, the file manager's close box.
   void Button2Click(ui::Component* Sender);
   void N2Click(ui::Component* Sender);
   void N3Click(ui::Component* Sender);
@@ -129,16 +131,16 @@ class TForm1 : public ui::Form {
   // The four inner windows, in the table's order, each with its main content:
   // where the focus goes when the keyboard first enters it (null until made).
   struct InnerWindow {
-    ui::Panel* window;
+    ui::InnerWindow* window;  // null: the desktop surface
     ui::WinControl* content;
   };
   std::array<InnerWindow, 4> InnerWindows() const {
     return {{{Panel2, pt1}, {Panel3, FileListBox1}, {Panel5, Button1}, {Panel6, ShellListView2}}};
   }
   // The window the wallpaper moves now (Placement), or null.
-  ui::Panel* ChosenWindow() const;
+  ui::InnerWindow* ChosenWindow() const;
   // The inner window that holds the focus, or null when it is on the desktop surface or nowhere.
-  ui::Panel* FocusedInnerWindow() const;
+  ui::InnerWindow* FocusedInnerWindow() const;
   void FocusNextWindow(bool backwards);
   void StartKeyboardMove();
   void KeyboardMoveKey(WORD key, ui::ShiftState shift);

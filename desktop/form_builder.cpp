@@ -11,40 +11,48 @@ struct Overloaded : Visitors... {
   using Visitors::operator()...;
 };
 
-// The panel a row is placed on; null for the form and for what is not a control.
-ui::Panel* TForm1::*ParentPanel(const Row& row) {
+// The parent a control's row names; the form's for any other row.
+ControlParent ParentNamed(const Row& row) {
   return std::visit(
-      [](const auto& element) -> ui::Panel* TForm1::* {
-        if constexpr (requires { element.parent.panel; }) {
-          return element.parent.panel;
+      [](const auto& element) -> ControlParent {
+        if constexpr (requires { element.parent.window; }) {
+          return element.parent;
         } else {
-          return nullptr;
+          return kForm1;
         }
       },
       row);
 }
 
-const Element<ui::Panel>* PanelRow(std::span<const Row> rows, ui::Panel* TForm1::*panel) {
+// The row that makes a field's element.
+template <class Kind>
+const Element<Kind>* RowOf(std::span<const Row> rows, Kind* TForm1::*field) {
   for (const Row& row : rows) {
-    if (auto* element = std::get_if<Element<ui::Panel>>(&row); element && element->field == panel) return element;
+    if (auto* element = std::get_if<Element<Kind>>(&row); element && element->field == field) return element;
   }
   return nullptr;
 }
 
-// The nearest panel, among those the row lies on, that is hidden at first; null if none is.
-ui::Panel* TForm1::*HiddenHolder(std::span<const Row> rows, const Row& row) {
-  for (ui::Panel* TForm1::*panel = ParentPanel(row); panel;) {
-    const Element<ui::Panel>* holder = PanelRow(rows, panel);
-    if (!holder) return nullptr;
-    if (!holder->args.visible) return panel;
-    panel = holder->parent.panel;
+// The nearest inner window, among those the row lies in, that is hidden at first; null if none is.
+ui::InnerWindow* TForm1::*HiddenHolder(std::span<const Row> rows, const Row& row) {
+  for (ControlParent parent = ParentNamed(row); parent.panel || parent.window;) {
+    if (parent.window) {
+      const Element<ui::InnerWindow>* holder = RowOf(rows, parent.window);
+      if (!holder) return nullptr;
+      if (!holder->args.visible) return parent.window;
+      parent = holder->parent;
+    } else {
+      const Element<ui::Panel>* holder = RowOf(rows, parent.panel);
+      if (!holder) return nullptr;
+      parent = holder->parent;
+    }
   }
   return nullptr;
 }
 
-// What waits for a hidden panel's first showing: its rows, in table order.
+// What waits for a hidden inner window's first showing: its rows, in table order.
 struct Later {
-  ui::Panel* TForm1::*panel;
+  ui::InnerWindow* TForm1::*window;
   std::vector<const Row*> rows;
 };
 using LaterRows = std::vector<Later>;
@@ -53,17 +61,17 @@ class Builder {
  public:
   Builder(TForm1& form, std::shared_ptr<const LaterRows> later) : form_(form), later_(std::move(later)) {}
 
-  // The rows that lie on no hidden panel are made now; the others when their panel is first shown.
+  // The rows that lie in no hidden inner window are made now; the others when their window is first shown.
   static void Build(TForm1& form, std::span<const Row> rows) {
     auto later = std::make_shared<LaterRows>();
     std::vector<const Row*> now;
     for (const Row& row : rows) {
-      ui::Panel* TForm1::*holder = HiddenHolder(rows, row);
+      ui::InnerWindow* TForm1::*holder = HiddenHolder(rows, row);
       if (!holder) {
         now.push_back(&row);
         continue;
       }
-      auto found = std::find_if(later->begin(), later->end(), [holder](const Later& item) { return item.panel == holder; });
+      auto found = std::find_if(later->begin(), later->end(), [holder](const Later& item) { return item.window == holder; });
       if (found == later->end()) found = later->insert(later->end(), Later{holder, {}});
       found->rows.push_back(&row);
     }
@@ -92,7 +100,7 @@ class Builder {
     Create(created, element.parent, element.args);
     form_.*element.field = &created;
     Bind(created, element.events);
-    if constexpr (std::is_same_v<Kind, ui::Panel>) MakeLater(created, element.field);
+    if constexpr (std::is_same_v<Kind, ui::InnerWindow>) MakeLater(created, element.field);
   }
 
   template <class Element>
@@ -105,11 +113,11 @@ class Builder {
     menu_attached_ = true;
   }
 
-  // A panel hidden at first makes what lies on it when it is first shown.
-  void MakeLater(ui::Panel& panel, ui::Panel* TForm1::*field) {
-    auto found = std::find_if(later_->begin(), later_->end(), [field](const Later& item) { return item.panel == field; });
+  // An inner window hidden at first makes what lies in it when it is first shown.
+  void MakeLater(ui::InnerWindow& window, ui::InnerWindow* TForm1::*field) {
+    auto found = std::find_if(later_->begin(), later_->end(), [field](const Later& item) { return item.window == field; });
     if (found == later_->end()) return;
-    panel.onFirstShow = [form = &form_, later = later_, rows = &found->rows] {
+    window.onFirstShow = [form = &form_, later = later_, rows = &found->rows] {
       size_t made = form->ComponentCount();
       try {
         Builder builder(*form, later);
@@ -126,7 +134,9 @@ class Builder {
 
   template <class Kind>
   void Create(Kind& element, const ControlParent& parent, const typename Kind::CreateArgs& args) {
-    if (parent.panel) {
+    if (parent.window) {
+      element.Create(*(form_.*parent.window), args);
+    } else if (parent.panel) {
       element.Create(*(form_.*parent.panel), args);
     } else {
       element.Create(form_, args);

@@ -26,12 +26,16 @@ using MouseMoveHandler = void (TForm1::*)(ui::Component*, ui::ShiftState, int, i
 struct ThisForm {};
 inline constexpr ThisForm kForm1{};
 
-// What may hold an element of a kind: controls go on the form or a panel,
-// menus and the dialog belong to the form, menu items hang in a menu or under an item.
+// What may hold an element of a kind: controls go on the form, a panel or an
+// inner window, menus and the dialog belong to the form, menu items hang in a
+// menu or under an item.
 struct ControlParent {
   constexpr ControlParent(ThisForm) {}
   constexpr ControlParent(ui::Panel* TForm1::*panel) : panel(panel) {}
-  ui::Panel* TForm1::*panel = nullptr;  // null: the form
+  constexpr ControlParent(ui::InnerWindow* TForm1::*window) : window(window) {}
+  // Both null: the form.
+  ui::Panel* TForm1::*panel = nullptr;
+  ui::InnerWindow* TForm1::*window = nullptr;
 };
 struct FormParent {
   constexpr FormParent(ThisForm) {}
@@ -70,7 +74,7 @@ struct DoubleClickEvents {
 
 template <class Kind>
 using EventsOf = std::conditional_t<
-    kIsOneOf<Kind, ui::Panel, ui::Button, ui::CheckBox, ui::MenuItem>, ClickEvents,
+    kIsOneOf<Kind, ui::Panel, ui::InnerWindow, ui::Button, ui::CheckBox, ui::MenuItem>, ClickEvents,
     std::conditional_t<std::is_same_v<Kind, ui::Picture>, PictureEvents,
                        std::conditional_t<std::is_same_v<Kind, ui::Edit>, KeyEvents,
                                           std::conditional_t<std::is_same_v<Kind, ui::FileListBox>,
@@ -94,7 +98,8 @@ struct FormElement {
 };
 
 using Row = std::variant<FormElement, Element<ui::MainMenu>, Element<ui::PopupMenu>, Element<ui::MenuItem>,
-                         Element<ui::OpenDialog>, Element<ui::Panel>, Element<ui::Picture>, Element<ui::Label>,
+                         Element<ui::OpenDialog>, Element<ui::Panel>, Element<ui::InnerWindow>,
+                         Element<ui::Picture>, Element<ui::Label>,
                          Element<ui::Button>, Element<ui::CheckBox>, Element<ui::Memo>, Element<ui::Edit>,
                          Element<ui::FileListBox>, Element<ui::ShellView>>;
 
@@ -103,9 +108,9 @@ using Row = std::variant<FormElement, Element<ui::MainMenu>, Element<ui::PopupMe
 std::span<const Row> DesktopWindow();
 
 // Creates the elements in order, fills TForm1's fields and binds the events.
-// What lies on a panel that is hidden at first is made, in the same order,
-// just before that panel is first shown (or by its MakeContents); until then
-// those fields are null.
+// What lies in an inner window that is hidden at first is made, in the same
+// order, just before that window is first shown (or by its MakeContents);
+// until then those fields are null.
 void BuildForm(TForm1& form, std::span<const Row> rows);
 
 }  // namespace desktop

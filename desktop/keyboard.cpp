@@ -41,7 +41,7 @@ void TForm1::FormKeyDown(ui::Component*, WORD& Key, ui::ShiftState Shift) {
   }
 }
 
-ui::Panel* TForm1::FocusedInnerWindow() const {
+ui::InnerWindow* TForm1::FocusedInnerWindow() const {
   HWND focus = GetFocus();
   for (const InnerWindow& inner : InnerWindows()) {
     if (Holds(inner.window, focus)) return inner.window;
@@ -57,13 +57,13 @@ void TForm1::FocusNextWindow(bool backwards) {
       if (inner.window->Handle() == child && IsWindowVisible(child)) stops.push_back(inner);
     }
   }
-  stops.push_back({Panel1, nullptr});
+  stops.push_back({nullptr, nullptr});
 
   HWND focus = GetFocus();
-  ui::Panel* from = FocusedInnerWindow();
+  ui::InnerWindow* from = FocusedInnerWindow();
   if (from) from->RememberFocus(focus);  // a window that is not one of ours (the file manager's list) included
   auto at = std::find_if(stops.begin(), stops.end(),
-                         [&](const InnerWindow& stop) { return stop.window == (from ? from : Panel1); });
+                         [&](const InnerWindow& stop) { return stop.window == from; });
   size_t index = static_cast<size_t>(at - stops.begin());
   bool on_surface = !from && (focus == Panel1->Handle() || Holds(Panel1, focus));
   if (!from && !on_surface) {
@@ -72,8 +72,8 @@ void TForm1::FocusNextWindow(bool backwards) {
   } else {
     index = backwards ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
   }
-  ui::Panel* to = stops[index].window;
-  if (to == Panel1) return Panel1->SetFocus();
+  ui::InnerWindow* to = stops[index].window;
+  if (!to) return Panel1->SetFocus();
   // Back to the control that last had the focus in it; the first time, to
   // its main content, where the keys a user presses next are meant to land;
   // else its first in tab order.
@@ -95,10 +95,10 @@ void TForm1::FocusNextWindow(bool backwards) {
 void TForm1::StartKeyboardMove() {
   // Chosen exactly as a click on the window's bare surface chooses it: a
   // window without that click (the explorer) is not moved.
-  ui::Panel* focused = FocusedInnerWindow();
+  ui::InnerWindow* focused = FocusedInnerWindow();
   if (!focused || !focused->onClick) return;
   focused->onClick(focused);
-  ui::Panel* window = ChosenWindow();
+  ui::InnerWindow* window = ChosenWindow();
   if (!window) return;
   Placement.MovingByKeyboard = true;
   Placement.MoveStartX = window->Left();
@@ -109,7 +109,7 @@ void TForm1::StartKeyboardMove() {
 }
 
 void TForm1::KeyboardMoveKey(WORD key, ui::ShiftState shift) {
-  ui::Panel* window = ChosenWindow();
+  ui::InnerWindow* window = ChosenWindow();
   if (!window) return EndKeyboardMove(true);
   int step = (shift & ui::kCtrl) ? 1 : Scaled(kMoveStep);
   int x = window->Left(), y = window->Top();
@@ -141,7 +141,7 @@ void TForm1::KeyboardMoveKey(WORD key, ui::ShiftState shift) {
 }
 
 void TForm1::EndKeyboardMove(bool keep) {
-  ui::Panel* window = ChosenWindow();
+  ui::InnerWindow* window = ChosenWindow();
   if (!keep && window) {
     Placement.PointerMoved(Placement.MoveStartX, Placement.MoveStartY);
     Image3MouseUp(Image3, ui::MouseButton::Left, 0, Placement.MoveStartX, Placement.MoveStartY);

@@ -14,13 +14,13 @@ void TForm1::Image3MouseMove(ui::Component*, ui::ShiftState, int X, int Y) { Pla
 // window's own pixels at any scale: the bevel stays one pixel wide, as the
 // platform's own edges do, and the moved window's place is kept at 96 dpi.
 void TForm1::Image3MouseUp(ui::Component*, ui::MouseButton, ui::ShiftState, int, int) {
-  ui::Panel* window = ChosenWindow();
+  ui::InnerWindow* window = ChosenWindow();
   if (!window) return;
   window->SetLeft(Placement.LastMouseX);
   window->SetTop(Placement.LastMouseY);
 }
 
-ui::Panel* TForm1::ChosenWindow() const {
+ui::InnerWindow* TForm1::ChosenWindow() const {
   switch (Placement.SelectedWindow) {
     case desktop::WindowPlacement::kFileManager:
       return Panel6;

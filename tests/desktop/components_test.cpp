@@ -15,7 +15,6 @@
 #include "test_support.h"
 #include "ui/application/application.h"
 #include "ui/platform/error.h"
-#include "ui/platform/wine_workarounds.h"
 #include "ui/pictures/resource_images.h"
 #include "ui/threading/worker_mailbox.h"
 
@@ -123,9 +122,9 @@ TEST_CASE("the program shows the desktop once its first screen's pictures are de
     CHECK((Unseen(state) || state == OnScreen::Plain));
     if (message == WM_WINDOWPOSCHANGED) CHECK(Unseen(state));
   }
-  // Once it says so, it is on screen and opaque: no longer layered, but under
-  // Wine, which keeps it layered (ui/platform/wine_workarounds.h).
-  CHECK(when_shown == (ui::wine::Detected() ? OnScreen::LayeredOpaque : OnScreen::Plain));
+  // Once it says so, it is on screen and opaque, and still layered: it is
+  // never drawn again just to come on screen.
+  CHECK(when_shown == OnScreen::LayeredOpaque);
   CHECK(wallpaper);
   CHECK(menu_picture);
   form.reset();

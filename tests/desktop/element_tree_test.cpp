@@ -308,7 +308,8 @@ TEST_CASE("texts, fonts, colours and settings of the elements") {
   // bottom edges in the shadow's colour. The wallpaper is hidden for the
   // desktop surface's own colour to show.
   form.Image3->Hide();
-  for (ui::Panel* panel : {form.Panel1, form.Panel2, form.Panel3, form.Panel5, form.Panel6, form.mPanel3}) {
+  const ui::Panel* const panels[] = {form.Panel1, form.Panel2, form.Panel3, form.Panel5, form.Panel6, form.mPanel3};
+  for (const ui::Panel* panel : panels) {
     CAPTURE(ui::Narrow(panel->Name()));
     const test::ScreenPixels painted = test::ScreenPixels::PaintedBy(panel->Handle());
     int width = painted.Width(), height = painted.Height();

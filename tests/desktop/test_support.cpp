@@ -126,7 +126,7 @@ INPUT KeyInput(WORD virtual_key, wchar_t character, DWORD flags) {
 Desktop::Desktop(Contents contents) : form(app::StartDesktop()) {
   REQUIRE(form);
   if (contents == Contents::Made) {
-    for (ui::Panel* window : {form->Panel2, form->Panel3, form->Panel5, form->Panel6}) window->MakeContents();
+    for (ui::InnerWindow* window : {form->Panel2, form->Panel3, form->Panel5, form->Panel6}) window->MakeContents();
   }
   form->ShowForm();
   // The built-in pictures are decoded on a worker: every test starts with them drawn.

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "ui/accessibility/accessible.h"
 #include "ui/window/menu.h"
 
 namespace ui {
@@ -28,19 +27,6 @@ void Panel::Create(WinControl& parent, const CreateArgs& args) {
   if (args.accessible_name && *args.accessible_name) SetText(args.accessible_name);
 }
 
-void Panel::MakeContents() {
-  if (!onFirstShow) return;
-  // Cleared only once it has succeeded: one that fails leaves nothing (its
-  // maker takes back what it made) and runs again at the next showing.
-  onFirstShow();
-  onFirstShow = nullptr;
-}
-
-HWND Panel::LastFocus() const {
-  if (!last_focus_ || !IsWindow(last_focus_) || !IsChild(Handle(), last_focus_)) return nullptr;
-  return IsWindowVisible(last_focus_) && IsWindowEnabled(last_focus_) ? last_focus_ : nullptr;
-}
-
 bool Panel::ContextMenuAtFocus() {
   PopupMenu* menu = GetPopupMenu();
   const auto& children = Children();
@@ -56,12 +42,6 @@ bool Panel::ContextMenuAtFocus() {
   ClientToScreen(Handle(), &at);
   menu->Popup(at.x, at.y);
   return true;
-}
-
-void Panel::SetMoving(bool moving) {
-  if (moving_ == moving) return;
-  moving_ = moving;
-  NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
 }
 
 RECT Panel::AlignRect() const {
@@ -247,13 +227,6 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_SYSKEYDOWN:
       if (wparam == VK_F10 && GetKeyState(VK_SHIFT) < 0 && ContextMenuAtFocus()) return 0;
-      break;
-    case WM_GETOBJECT:
-      if (moving_) {
-        if (LRESULT answer = AnswerGetObject(Handle(), wparam, lparam, {.extra_state = STATE_SYSTEM_MOVEABLE})) {
-          return answer;
-        }
-      }
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

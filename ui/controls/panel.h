@@ -1,8 +1,8 @@
-// A plain surface with an optional raised bevel; it paints the pictures and
-// labels placed on it and passes the mouse to them.
+// A plain surface with an optional raised bevel that hosts windowless
+// elements: it paints the pictures and labels placed on it, passes the mouse
+// to them (hit-testing, capture while a button is down) and opens their
+// context menus.
 #pragma once
-
-#include <functional>
 
 #include "ui/window/control.h"
 #include "ui/platform/handles.h"
@@ -32,24 +32,11 @@ class Panel : public WinControl {
 
   // A left click on the panel's own surface, not on an element drawn on it.
   NotifyEvent onClick;
-  // Makes the panel's contents just before it first comes on screen. All or
-  // nothing: one that throws leaves nothing made, and the panel stays hidden
-  // until the next showing runs it again.
-  std::function<void()> onFirstShow;
-  // Runs onFirstShow now, if it has not succeeded yet: the contents exist, the panel stays as it is.
-  void MakeContents();
-  // The window inside the panel that last had the focus, while it is there and shown.
-  HWND LastFocus() const;
-  void RememberFocus(HWND focused) { last_focus_ = focused; }
   // Opens at the focus the panel's context menu, or the topmost element's that has one; false if none.
   bool ContextMenuAtFocus();
-  // Being moved by keyboard: screen readers read the panel as moveable, and are told of the change.
-  void SetMoving(bool moving);
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
-  void BeforeFirstShow() override { MakeContents(); }
-  void OnFocusWithin(HWND focused) override { RememberFocus(focused); }
 
  private:
   void Paint(HDC dc, const RECT& update);
@@ -65,9 +52,7 @@ class Panel : public WinControl {
   // The element that holds the mouse while the left button is down (null: the panel).
   GraphicControl* captured_ = nullptr;
   bool left_down_ = false;
-  HWND last_focus_ = nullptr;
   bool apps_key_down_ = false;
-  bool moving_ = false;
   bool focused_ = false;  // it has the keyboard focus
 };
 

@@ -20,9 +20,7 @@ void ShowDrawnLayeredWindow(HWND window) {
   // window is copied onto itself just before and just after it goes there,
   // which sends all of it at once, and nothing is left to draw once it is
   // there (what its mapping asks to repaint, the menu bar included, is called
-  // off: the drawing is all kept). It stays layered: Wine gives a window whose
-  // layered style is cleared a new surface, and a bare display showed its menu
-  // bar black until the next paint.
+  // off: the drawing is all kept).
   auto send_whole = [window] {
     WindowDc whole(window, DCX_WINDOW | DCX_CACHE);
     RECT bounds{};

@@ -14,9 +14,10 @@ bool Detected();
 
 // Wine puts a layered window on screen as soon as its attributes are set, and
 // its alpha needs a compositing manager, which a plain X desktop lacks: a
-// window at alpha 0 would be seen while it draws. So there a form stays layered
-// without attributes (on screen nothing) until it is drawn whole, and this puts
-// it on screen, opaque and still layered, with all it has drawn.
+// window at alpha 0 would be seen while it draws. So there the desktop stays
+// layered without attributes (on screen nothing) until it is drawn whole, and
+// this puts it on screen, opaque and still layered as on Windows, with all it
+// has drawn (desktop/first_show.cpp).
 void ShowDrawnLayeredWindow(HWND window);
 
 // Wine's list view leaves the items of an owner-data icon view at one place

@@ -112,13 +112,27 @@ void WinControl::Destroy() {
   DestroyWindow(hwnd);
 }
 
-// An element's window holds it in GWLP_USERDATA and is known as ours by its
-// procedure: neither asks the system's server, as a window property does under Wine.
+namespace {
+
+// Answered by our subclass of a stock window alone, with the element it
+// serves: no other window knows the message, so any other answers 0.
+UINT ElementQuery() {
+  static const UINT message = RegisterWindowMessageW(L"TarvelloElement");
+  return message;
+}
+
+}  // namespace
+
+// An element's own window holds it in GWLP_USERDATA and is known as ours by
+// its procedure; a stock window of this thread is asked through our subclass.
+// Neither is a window property, which Wine keeps in its server.
 WinControl* WinControl::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
-  auto procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
-  if (procedure != &WinControl::OwnWindowProc && procedure != &WinControl::StockWindowProc) return nullptr;
-  return reinterpret_cast<WinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)) == &WinControl::OwnWindowProc) {
+    return reinterpret_cast<WinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId() || ElementQuery() == 0) return nullptr;
+  return reinterpret_cast<WinControl*>(SendMessageW(hwnd, ElementQuery(), 0, 0));
 }
 
 RECT WinControl::AlignRect() const {
@@ -153,7 +167,7 @@ void WinControl::Rescale() {
 
 void WinControl::RescaleChildren() {
   for (Control* child : children_) child->Rescale();
-  if (!stock_proc_) Realign();
+  if (!stock_) Realign();
 }
 
 bool WinControl::CanFocus() const {
@@ -202,10 +216,14 @@ void WinControl::CreateStockWindow(const wchar_t* class_name, DWORD style, DWORD
                               bounds.right - bounds.left, bounds.bottom - bounds.top, Parent()->Handle(), nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) ThrowLastError(L"Cannot create " + Name());
+  // Subclassed the documented way (comctl32 6): our procedure sees the
+  // window's messages first, and the window keeps its own for the rest.
+  if (!SetWindowSubclass(hwnd, &WinControl::StockSubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
+    DestroyWindow(hwnd);
+    ThrowLastError(L"Cannot subclass " + Name());
+  }
   hwnd_ = hwnd;
-  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  stock_proc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WinControl::StockWindowProc)));
+  stock_ = true;
   Adopt(hwnd);
 }
 
@@ -226,13 +244,10 @@ LRESULT CALLBACK WinControl::OwnWindowProc(HWND hwnd, UINT message, WPARAM wpara
   return self->Dispatch(message, wparam, lparam);
 }
 
-LRESULT CALLBACK WinControl::StockWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (auto* self = reinterpret_cast<WinControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
-    return self->Dispatch(message, wparam, lparam);
-  }
-  // Let go of while another procedure had been put in front of ours: the class's own handles it.
-  return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, message, wparam,
-                         lparam);
+LRESULT CALLBACK WinControl::StockSubclassProc(HWND, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                               DWORD_PTR self) {
+  if (message != 0 && message == ElementQuery()) return static_cast<LRESULT>(self);
+  return reinterpret_cast<WinControl*>(self)->Dispatch(message, wparam, lparam);
 }
 
 // The boundary between the platform and the program: nothing thrown by a
@@ -261,17 +276,17 @@ LRESULT WinControl::Dispatch(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void WinControl::Detach() {
   if (!hwnd_) return;
-  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-  // The stock window gets its own procedure back, unless another has been put in front of ours since.
-  if (stock_proc_ && GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&WinControl::StockWindowProc)) {
-    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(stock_proc_));
+  // Removed by its procedure and id, whatever was subclassed in front of it since.
+  if (stock_) {
+    RemoveWindowSubclass(hwnd_, &WinControl::StockSubclassProc, kSubclassId);
+  } else {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
   }
   hwnd_ = nullptr;
 }
 
 LRESULT WinControl::DefaultHandling(UINT message, WPARAM wparam, LPARAM lparam) {
-  return stock_proc_ ? CallWindowProcW(stock_proc_, hwnd_, message, wparam, lparam)
-                : DefWindowProcW(hwnd_, message, wparam, lparam);
+  return stock_ ? DefSubclassProc(hwnd_, message, wparam, lparam) : DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
 LRESULT WinControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -298,7 +313,7 @@ LRESULT WinControl::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     }
     case WM_SIZE:
-      if (!stock_proc_) Realign();
+      if (!stock_) Realign();
       break;
     case WM_SETCURSOR:
       if (HCURSOR cursor = Application::Get().Cursor(); cursor && static_cast<short>(LOWORD(lparam)) != HTERROR) {

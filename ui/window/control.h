@@ -150,7 +150,8 @@ class WinControl : public Control {
   // Creates a window of one of the program's own classes (its messages come to HandleMessage).
   void CreateOwnWindow(const wchar_t* class_name, DWORD style, DWORD ex_style, HWND parent_or_owner,
                        const RECT& bounds);
-  // Creates a standard control and subclasses it (its messages come to HandleMessage first).
+  // Creates a standard control and subclasses it (its messages come to
+  // HandleMessage first, and DefaultHandling passes them on to its own procedure).
   void CreateStockWindow(const wchar_t* class_name, DWORD style, DWORD ex_style, const wchar_t* text);
   static void RegisterOwnClass(const wchar_t* class_name, UINT class_style, HICON icon = nullptr,
                                HICON small_icon = nullptr);
@@ -166,7 +167,7 @@ class WinControl : public Control {
   // The control has come on screen: it and every parent are visible now.
   virtual void OnShowing() {}
   // The window is about to go, whether the object or the platform (a parent's
-  // end) destroys it: the one place to let go of what depends on it.
+  // end) destroys it: the one place to release what depends on it.
   virtual void OnDestroying() {}
   // A window inside this one, at any depth, has taken the focus.
   virtual void OnFocusWithin(HWND /*focused*/) {}
@@ -181,7 +182,9 @@ class WinControl : public Control {
  private:
   friend class Control;
   static LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK StockWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK StockSubclassProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                            DWORD_PTR self);
+  static constexpr UINT_PTR kSubclassId = 0;
   LRESULT Dispatch(UINT message, WPARAM wparam, LPARAM lparam);
   // Takes the new window into the sibling order and the parent's font.
   void Adopt(HWND hwnd);
@@ -192,7 +195,7 @@ class WinControl : public Control {
   void RemoveChild(Control* child);
 
   HWND hwnd_ = nullptr;
-  WNDPROC stock_proc_ = nullptr;  // a stock window's own procedure, which ours passes messages on to; null for our own
+  bool stock_ = false;  // a stock window, subclassed; else one of our own classes
   int tab_order_ = -1;
   std::vector<Control*> children_;
 };
