@@ -253,8 +253,8 @@ TEST_CASE("a window moved from the wallpaper keeps its place across a change of 
   CHECK(form.Panel2->Top() == at.y - 1);
   // Remembered in 96-dpi units, so that another scale puts it at the same place on the wallpaper.
   const ui::Place moved = form.Panel2->PlaceAt96();
-  CHECK(moved.left == form.Unscaled(at.x - 1));
-  CHECK(moved.top == form.Unscaled(at.y - 1));
+  CHECK(moved.left == MulDiv(at.x - 1, 96, form.Dpi()));
+  CHECK(moved.top == MulDiv(at.y - 1, 96, form.Dpi()));
 
   int other = start == 192 ? 96 : 192;
   ChangeScale(form, other);

@@ -40,7 +40,7 @@ TEST_CASE("500 rounds of console commands and script runs grow private bytes by 
   // its command, the tray opened and closed, the console hidden by "exit";
   // then a script double-clicked in the explorer, and the explorer closed.
   auto round = [&](int i) {
-    form.ClickMenuItem(form.N3->Command());  // "Консоль"
+    SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.N3->Command(), 0), 0);  // "Консоль", as the menu sends it
     Enter(form, L"st explore");
     Enter(form, L"open");
     Enter(form, L"close");

@@ -28,7 +28,6 @@ class Panel : public WinControl {
   void Create(WinControl& parent, const CreateArgs& args);
 
   RECT AlignRect() const override;
-  int BevelWidth() const { return bevel_ == Bevel::Raised ? 1 : 0; }
 
   // A left click on the panel's own surface, not on an element drawn on it.
   NotifyEvent onClick;
@@ -39,6 +38,7 @@ class Panel : public WinControl {
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
+  int BevelWidth() const { return bevel_ == Bevel::Raised ? 1 : 0; }
   void Paint(HDC dc, const RECT& update);
   GraphicControl* GraphicAt(POINT point) const;
   void MouseButtonDown(MouseButton button, WPARAM flags, POINT point);

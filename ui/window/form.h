@@ -57,7 +57,6 @@ class Form : public WinControl, public TopLevel {
   // The display's pixels per inch; places and fonts are given at 96.
   int Dpi() const { return dpi_; }
   int Scaled(int value) const { return ScaleFrom96(value, dpi_); }
-  int Unscaled(int value) const { return MulDiv(value, 96, dpi_); }
   // One font per face, height and character set, owned by the form; at a
   // scale a bitmap face lacks, a scalable face of its kind stands in.
   HFONT FontFor(const FontSpec& font);
@@ -68,11 +67,7 @@ class Form : public WinControl, public TopLevel {
   bool Rescaling() const { return rescaling_; }
   // A menu item's command number, by which the window's WM_COMMAND finds it.
   UINT RegisterMenuItem(MenuItem* item);
-  MenuItem* FindMenuItem(UINT id) const;
-  void ClickMenuItem(UINT id);
 
-  // Moves the focus to the next (or, with Shift, the previous) control in tab order.
-  bool HandleTabKey(HWND focus);
   // The windows of the form that take part in the tab order, in that order.
   std::vector<WinControl*> TabStops() const;
 
@@ -88,6 +83,11 @@ class Form : public WinControl, public TopLevel {
   void OnDestroying() override;
 
  private:
+  MenuItem* FindMenuItem(UINT id) const;
+  void ClickMenuItem(UINT id);
+  // Moves the focus to the next (or, with Shift, the previous) control in tab order.
+  bool HandleTabKey(HWND focus);
+
   std::vector<std::unique_ptr<Component>> components_;
   std::map<std::tuple<std::wstring, int, bool>, OwnedFont> fonts_;  // by face, height and set at 96 dpi
   std::map<UINT, MenuItem*> menu_items_;
