@@ -206,7 +206,7 @@ struct Hold {
 };
 Hold holds[2];
 
-class HeldFolder : public IShellFolder {
+class HeldFolder final : public IShellFolder {
  public:
   HeldFolder(ui::ComPtr<IShellFolder> real, Hold& hold) : real_(std::move(real)), hold_(hold) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
