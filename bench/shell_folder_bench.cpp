@@ -2,9 +2,11 @@
 // desktop starts, the file manager is shown, then the view is sent to a folder
 // of that many files. Reports, as medians over several runs: the time from
 // the request to the end of the first paint of its items, read by a worker, the longest the
-// message loop was kept busy in the second after (the view must go on
-// answering while icons come in), and the time to scroll through the whole
-// folder page by page, painting each page.
+// message loop was kept busy meanwhile against its longest turn when idle (the
+// desktop's answer while the folder is read, its items arrive and are first
+// painted), the longest in the second after (the view must go on answering
+// while icons come in), and the time to scroll through the whole folder page
+// by page, painting each page.
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
@@ -33,6 +35,20 @@ void AwaitRead(const ui::ShellView& view) {
     ui::Application::Get().ProcessMessages();
     if (view.Reading()) WaitMessage();
   }
+}
+
+// The longest single turn of the message loop while busy() holds: the longest a posted message could wait.
+template <class Busy>
+double LongestTurnWhileMs(Busy busy) {
+  ui::Application& application = ui::Application::Get();
+  double longest = 0;
+  while (busy()) {
+    double before = bench::NowMs();
+    application.ProcessMessages();
+    longest = std::max(longest, bench::NowMs() - before);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+  return longest;
 }
 
 // The longest single turn of the message loop over a stretch of time.
@@ -73,20 +89,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
       FAILED(SHGetFolderLocation(nullptr, CSIDL_DESKTOP, nullptr, 0, &desktop))) {
     return 1;
   }
-  std::vector<double> first_screen, busy, scroll;
+  std::vector<double> first_screen, busy, scroll, answer, idle;
   int listed = 0, pages = 0;
   for (int run = 0; run < runs; ++run) {
     view.BrowseTo(desktop);
     AwaitRead(view);
     PaintAll(form->Handle());
     LongestTurnMs(300);  // the Desktop's own icons settle
+    idle.push_back(LongestTurnMs(300));
 
     // Icons go on arriving after the first paint, so the clock stops when the
     // first screen of items has been painted, not when the queue runs dry.
     double start = bench::NowMs();
     view.BrowseTo(target);
-    AwaitRead(view);
-    RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    answer.push_back(LongestTurnWhileMs([&] { return view.Reading() || GetUpdateRect(list, nullptr, FALSE); }));
     first_screen.push_back(bench::NowMs() - start);
     listed = ListView_GetItemCount(list);
     busy.push_back(LongestTurnMs(1000));
@@ -112,6 +128,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   line.Add("listed", static_cast<long long>(listed));
   line.Add("runs", static_cast<long long>(runs));
   line.Add("first_screen_ms", bench::Median(first_screen));
+  line.Add("longest_answer_ms", bench::Median(answer));
+  line.Add("idle_answer_ms", bench::Median(idle));
+  line.Add("answer_over_idle_ms", bench::Median(answer) - bench::Median(idle));
   line.Add("longest_turn_ms", bench::Median(busy));
   line.Add("scroll_pages", static_cast<long long>(pages));
   line.Add("scroll_through_ms", bench::Median(scroll));

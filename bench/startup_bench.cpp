@@ -205,7 +205,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // warm by now, so this is a lower bound of what the start-up worker spends on it.
   ui::Application::Get().RequireOle();
   double decode_start = bench::NowMs();
-  std::shared_ptr<const ui::Image> wallpaper = ui::Image::FromResource(L"WALLPAPER", ui::ImagingFactory());
+  std::shared_ptr<const ui::Image> wallpaper = ui::Image::FromResource(L"WALLPAPER", *ui::NewImagingFactory().Get());
   double scale_start = bench::NowMs();
   ui::OwnedBitmap scaled = wallpaper->Render(form->Image3->Width(), form->Image3->Height());
   double scale_end = bench::NowMs();

@@ -20,7 +20,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!form) return 1;
   ui::Application::Get().RequireOle();
   std::wstring path = bench::TestJpegPath();
-  if (!bench::MakeTestJpeg(ui::ImagingFactory(), path, 4000, 3000)) return 2;
+  ui::ComPtr<IWICImagingFactory> factory = ui::NewImagingFactory();  // let go before COM ends
+  if (!bench::MakeTestJpeg(*factory.Get(), path, 4000, 3000)) return 2;
   form->ShowForm();
   ui::Application::Get().ProcessMessages();
   int width = form->Image3->Width(), height = form->Image3->Height();
@@ -28,7 +29,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   // The built-in wallpaper, rendered at the desktop's size as its first paint does.
   double start = bench::NowMs();
-  ui::OwnedBitmap built_in = ui::Image::FromResource(L"WALLPAPER", ui::ImagingFactory())->Render(width, height);
+  ui::OwnedBitmap built_in = ui::Image::FromResource(L"WALLPAPER", *factory.Get())->Render(width, height);
   double built_in_ms = bench::NowMs() - start;
   built_in.Reset();
 
@@ -80,6 +81,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   result.Add("peak_ws_mb", after.peak_working_set_mb);
   result.Add("peak_pagefile_mb", after.peak_pagefile_mb);
   result.Emit();
+  factory.Reset();
   form.reset();
   app::StopDesktop();
   return 0;

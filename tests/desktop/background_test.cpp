@@ -24,7 +24,8 @@ using ui::ComPtr;
 // scaling it shows.
 void WritePicture(const std::wstring& path, const GUID& container, UINT width, UINT height) {
   ui::Application::Get().RequireOle();  // COM on this thread
-  IWICImagingFactory& factory = ui::ImagingFactory();
+  ComPtr<IWICImagingFactory> made = ui::NewImagingFactory();
+  IWICImagingFactory& factory = *made.Get();
   ComPtr<IWICStream> stream;
   REQUIRE(SUCCEEDED(factory.CreateStream(&stream)));
   REQUIRE(SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)));
@@ -334,7 +335,7 @@ TEST_CASE("a header declaring too large a size is refused at once, before any de
     std::wstring message;
     ui::Application::Get().RequireOle();
     try {
-      ui::Image::FromFile(fixtures.Path(file), ui::Image::kOwnSize, ui::ImagingFactory());
+      ui::Image::FromFile(fixtures.Path(file), ui::Image::kOwnSize, *ui::NewImagingFactory().Get());
     } catch (const ui::Error& error) {
       message = error.Message();
     }

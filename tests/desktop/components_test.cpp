@@ -415,14 +415,14 @@ TEST_CASE("a failure in background work shows the default error box, and the des
   int boxes = 0;
   for (const Row& row : rows) {
     CAPTURE(ui::Narrow(row.shown));
-    mailbox.With([&](Jobs& jobs) { jobs.waiting = {row.job, Job::Serve}; });
+    mailbox.Request([&](Jobs& jobs) { jobs.waiting = {row.job, Job::Serve}; });
     REQUIRE(test::PumpUntil([&] { return watcher.Seen().size() == static_cast<size_t>(boxes + 1); }));
     ++boxes;
     CHECK(watcher.Seen().back().caption == L"Tarvello Alfa 0.5");
     CHECK(watcher.Seen().back().texts == std::vector<std::wstring>{row.shown});
     // The job behind the failing one waits for the next request, which a fresh worker serves.
     int served_before = served();
-    mailbox.With([](Jobs& jobs) { jobs.waiting.push_back(Job::Serve); });
+    mailbox.Request([](Jobs& jobs) { jobs.waiting.push_back(Job::Serve); });
     const int woken_before = woken;
     REQUIRE(test::PumpUntil([&] { return served() == served_before + 2 && woken > woken_before; }));
   }

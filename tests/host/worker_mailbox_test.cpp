@@ -112,6 +112,16 @@ bool Post(Id) {
 
 }  // namespace ui::wake_up_line
 
+// What the UI thread would show of background work: counted here.
+struct Shown {
+  int began = 0, ended = 0;
+  std::vector<std::wstring> failures;
+} shown;
+
+void ui::background_work::Began() { ++shown.began; }
+void ui::background_work::Ended() { ++shown.ended; }
+void ui::background_work::Failed(const std::wstring& text) { shown.failures.push_back(text); }
+
 std::wstring ui::FailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
@@ -199,17 +209,25 @@ TEST_CASE("stopping the mailbox: no wake-up after it, the work not started dropp
   }
 }
 
-TEST_CASE("a body that throws: its owner throws the failure on its own thread, and the next change starts a fresh worker") {
+TEST_CASE("a body that throws: its owner throws the failure on its own thread, and only its next request starts a fresh worker") {
   lines.sent = 0;
   int woken = 0;
+  std::vector<int> taken;
   ui::WorkerMailbox<Numbers> mailbox;
-  mailbox.Start([&] { ++woken; }, SquaresOrFail);
+  // As the real owners do: the wake-up handler takes what is ready with With.
+  mailbox.Start([&] {
+    ++woken;
+    mailbox.With([&](Numbers& state) {
+      taken.insert(taken.end(), state.results.begin(), state.results.end());
+      state.results.clear();
+    });
+  }, SquaresOrFail);
   std::vector<int> expected;
   for (int failing : {0, -2}) {
     CAPTURE(failing);
     const int sent = lines.sent, woken_before = woken;
     // Taken from the back: the failing job ends the worker, and 6 waits in the state.
-    mailbox.With([&](Numbers& state) { state.jobs = {6, failing}; });
+    mailbox.Request([&](Numbers& state) { state.jobs = {6, failing}; });
     REQUIRE(Eventually([&] { return lines.sent == sent + 1; }));
     if (failing == 0) {
       CHECK_THROWS_AS(lines.Deliver(), std::bad_alloc);
@@ -217,7 +235,8 @@ TEST_CASE("a body that throws: its owner throws the failure on its own thread, a
       CHECK_THROWS_WITH_AS(lines.Deliver(), "negative", std::runtime_error);
     }
     CHECK(woken == woken_before);
-    // The owner is woken once more to look at the state; the failure is not thrown again.
+    // The owner is woken once more to look at the state; the failure is not
+    // thrown again, and its handler's With starts no worker.
     CHECK(lines.sent == sent + 2);
     lines.Deliver();
     CHECK(woken == woken_before + 1);
@@ -225,19 +244,82 @@ TEST_CASE("a body that throws: its owner throws the failure on its own thread, a
     CHECK(mailbox.Read([](const Numbers& state) { return state.jobs; }) == std::vector<int>{6});  // nobody serves it
     CHECK(lines.sent == sent + 2);
 
-    mailbox.With([](Numbers& state) { state.jobs.push_back(7); });
+    mailbox.Request([](Numbers& state) { state.jobs.push_back(7); });
     expected.insert(expected.end(), {49, 36});
     // The first result's wake-up, and the second's, merged and sent once the worker ran out of work.
-    REQUIRE(Eventually([&] {
-      std::vector<int> results = mailbox.Read([](const Numbers& state) { return state.results; });
-      return lines.sent == sent + 4 && std::is_permutation(results.begin(), results.end(), expected.begin(), expected.end());
-    }));
+    REQUIRE(Eventually([&] { return lines.sent == sent + 4; }));
     lines.Deliver();
+    CHECK(std::is_permutation(taken.begin(), taken.end(), expected.begin(), expected.end()));
   }
 
   // A worker ended by a failure nobody has heard of yet is stopped as any other.
-  mailbox.With([](Numbers& state) { state.jobs = {0}; });
+  mailbox.Request([](Numbers& state) { state.jobs = {0}; });
   REQUIRE(Eventually([&] { return mailbox.Read([](const Numbers& state) { return state.jobs.empty(); }); }));
+  CHECK(mailbox.Stop());
+}
+
+namespace {
+
+// A body that fails as soon as it starts, every time; its copies (one for each
+// worker started) can be refused, as a thread that cannot be made would be.
+struct FailsAtStart {
+  std::shared_ptr<std::atomic<int>> starts = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<bool>> refuse_copies = std::make_shared<std::atomic<bool>>(false);
+  FailsAtStart() = default;
+  FailsAtStart(const FailsAtStart& other) : starts(other.starts), refuse_copies(other.refuse_copies) {
+    if (*refuse_copies) throw std::runtime_error("no worker");
+  }
+  void operator()(ui::WorkerMailbox<Numbers>::Worker&) const {
+    ++*starts;
+    throw std::runtime_error("broken");
+  }
+};
+
+}  // namespace
+
+TEST_CASE("a body that fails at every start: one failure for each request, never a chain of them; a start that fails leaves the mailbox usable") {
+  lines.sent = 0;
+  FailsAtStart body;
+  auto starts = body.starts;
+  auto refuse_copies = body.refuse_copies;
+  int woken = 0;
+  ui::WorkerMailbox<Numbers> mailbox;
+  // A start, or a request: its failure is told once, then the owner's wake-up
+  // handler looks at the state with With, and no worker starts again.
+  auto told_once = [&](int sent, int expected_starts) {
+    REQUIRE(Eventually([&] { return lines.sent == sent + 1; }));
+    CHECK_THROWS_WITH_AS(lines.Deliver(), "broken", std::runtime_error);
+    CHECK(lines.sent == sent + 2);
+    const int woken_before = woken;
+    lines.Deliver();
+    CHECK(woken == woken_before + 1);
+    std::this_thread::sleep_for(20ms);
+    CHECK(*starts == expected_starts);
+    CHECK(lines.sent == sent + 2);
+  };
+  mailbox.Start([&] {
+    ++woken;
+    mailbox.With([](Numbers& state) { state.results.clear(); });
+  }, body);
+  told_once(0, 1);
+  for (int request = 2; request <= 4; ++request) {
+    CAPTURE(request);
+    const int sent = lines.sent;
+    mailbox.Request([](Numbers& state) { state.jobs.push_back(1); });
+    told_once(sent, request);
+  }
+
+  // A worker that cannot be started: the request says so, and the next one is served as ever.
+  *refuse_copies = true;
+  for (int tries = 0; tries < 2; ++tries) {
+    CHECK_THROWS_WITH_AS(mailbox.Request([](Numbers& state) { state.jobs.push_back(2); }), "no worker",
+                         std::runtime_error);
+  }
+  *refuse_copies = false;
+  const int sent = lines.sent;
+  mailbox.Request([](Numbers& state) { state.jobs.push_back(3); });
+  told_once(sent, 5);
+  CHECK(mailbox.Read([](const Numbers& state) { return state.jobs; }) == std::vector<int>{1, 1, 1, 3});
   CHECK(mailbox.Stop());
 }
 
@@ -248,9 +330,19 @@ struct Squared {
   std::wstring error;
 };
 
-// Squares the number; a negative one keeps the worker busy until it is cancelled, and 13 cannot be squared.
+// Held inside its work, as one stuck in the platform is, whether cancelled or not.
+std::atomic<bool> release_stuck{false};
+std::atomic<int> stuck_inside{0};
+
+// Squares the number; a negative one keeps the worker busy until it is
+// cancelled, 13 cannot be squared, and 99 is stuck until released.
 Squared Square(const int& number, const std::function<bool()>& cancelled) {
   while (number < 0 && !cancelled()) std::this_thread::sleep_for(1ms);
+  if (number == 99) {
+    ++stuck_inside;
+    while (!release_stuck) std::this_thread::sleep_for(1ms);
+    --stuck_inside;
+  }
   if (number == 13) throw std::runtime_error("unlucky");
   return {number * number, {}};
 }
@@ -282,22 +374,72 @@ TEST_CASE("the latest request: a later one cancels the earlier's work, and only 
   CHECK(delivered == std::vector<int>{9, 16});
 }
 
-TEST_CASE("the latest request: a work that throws is answered with the failure's text, and the next request is served") {
+TEST_CASE("the latest request: a work that throws is answered with the failure's text, shown once; the working pointer while any is asked") {
   lines.sent = 0;
+  shown = {};
   std::vector<Squared> delivered;
-  ui::LatestRequest<int, Squared> squares(&Square);
-  squares.Ask(13, [&](Squared result) { delivered.push_back(result); });
-  REQUIRE(Eventually([&] { return lines.sent == 1; }));
-  lines.Deliver();
-  REQUIRE(delivered.size() == 1);
-  CHECK(delivered[0].value == 0);
-  CHECK(delivered[0].error == L"unlucky");
-  CHECK_FALSE(squares.Pending());
+  {
+    ui::LatestRequest<int, Squared> squares(&Square);
+    squares.Ask(-1, [&](Squared result) { delivered.push_back(result); });
+    squares.Ask(13, [&](Squared result) { delivered.push_back(result); });
+    CHECK(shown.began == 1);  // once for requests asked one after another
+    REQUIRE(Eventually([&] { return lines.sent == 1; }));
+    lines.Deliver();
+    REQUIRE(delivered.size() == 1);
+    CHECK(delivered[0].value == 0);
+    CHECK(delivered[0].error == L"unlucky");
+    CHECK_FALSE(squares.Pending());
+    CHECK(shown.ended == 1);
+    CHECK(shown.failures == std::vector<std::wstring>{L"unlucky"});
 
-  squares.Ask(5, [&](Squared result) { delivered.push_back(result); });
-  REQUIRE(Eventually([&] { return lines.sent == 2; }));
-  lines.Deliver();
-  REQUIRE(delivered.size() == 2);
-  CHECK(delivered[1].value == 25);
-  CHECK(delivered[1].error.empty());
+    squares.Ask(5, [&](Squared result) { delivered.push_back(result); });
+    REQUIRE(Eventually([&] { return lines.sent == 2; }));
+    lines.Deliver();
+    REQUIRE(delivered.size() == 2);
+    CHECK(delivered[1].value == 25);
+    CHECK(delivered[1].error.empty());
+    CHECK(shown.failures.size() == 1);
+
+    squares.Ask(-1, [&](Squared result) { delivered.push_back(result); });
+    CHECK(shown.began == 3);
+  }
+  // Gone while asked: the pointer goes with it, and nothing more is delivered.
+  CHECK(shown.ended == 3);
+  CHECK(delivered.size() == 2);
+}
+
+TEST_CASE("the latest request: one stuck in its work holds up no later request, and is left to end alone") {
+  lines.sent = 0;
+  release_stuck = false;
+  std::vector<int> delivered;
+  auto keep = [&](Squared result) { delivered.push_back(result.value); };
+  {
+    ui::LatestRequest<int, Squared> squares(&Square);
+    squares.Ask(99, keep);
+    REQUIRE(Eventually([&] { return stuck_inside == 1; }));
+    for (int number : {3, 4}) {
+      CAPTURE(number);
+      squares.Ask(number, keep);
+      REQUIRE(Eventually([&] { return static_cast<int>(lines.sent) == number - 2; }));
+      lines.Deliver();
+      CHECK(delivered.back() == number * number);
+    }
+    // Stuck again behind the first: neither holds up the next.
+    squares.Ask(99, keep);
+    REQUIRE(Eventually([&] { return stuck_inside == 2; }));
+    squares.Ask(5, keep);
+    REQUIRE(Eventually([&] { return lines.sent == 3; }));
+    lines.Deliver();
+    CHECK(delivered == std::vector<int>{9, 16, 25});
+    CHECK(stuck_inside == 2);
+    // Released while the owner is still there: the stuck ones' results are never delivered.
+    release_stuck = true;
+    REQUIRE(Eventually([&] { return stuck_inside == 0; }));
+    squares.Ask(6, keep);
+    REQUIRE(Eventually([&] { return lines.sent == 4; }));
+    lines.Deliver();
+    lines.Deliver();
+    CHECK(delivered == std::vector<int>{9, 16, 25, 36});
+  }
+  CHECK(lines.Open() == 0);
 }

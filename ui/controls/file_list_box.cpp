@@ -49,9 +49,10 @@ void FileListBox::Rescale() {
 void FileListBox::OnShowing() {
   if (loaded_ || Reading()) return;
   std::wstring pattern = FromUtf16(JoinPath(AsUtf16(directory_), AsUtf16(mask_)));
+  // The request shows the working pointer meanwhile, and a failure in the error box.
   reader_.Ask(Folder{directory_, std::move(pattern)}, [this](Listing listing) {
     ReadingChanged();
-    if (!listing.error.empty()) throw Error(listing.error);  // to the error box; the next showing reads again
+    if (!listing.error.empty()) return;  // the next showing reads again
     items_ = std::move(listing.items);
     loaded_ = true;
     // The rows come all at once.
@@ -60,9 +61,7 @@ void FileListBox::OnShowing() {
   ReadingChanged();
 }
 
-FileListBox::~FileListBox() {
-  if (Reading()) Application::Get().EndWork();
-}
+FileListBox::~FileListBox() = default;
 
 // On the worker: the names of a directory's files, sorted as the user's language
 // orders names, ignoring letter case. A failure throws the system's reason, which
@@ -129,9 +128,8 @@ FileListBox::Listing FileListBox::Read(const Folder& folder, const std::function
   return listing;
 }
 
-// While reading, the pointer says work goes on, and screen readers are told the list is busy.
+// Screen readers are told when the list turns busy or done.
 void FileListBox::ReadingChanged() {
-  Reading() ? Application::Get().BeginWork() : Application::Get().EndWork();
   if (Handle()) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
 }
 

@@ -1,16 +1,15 @@
 #include "ui/controls/picture.h"
 
+#include <wincodec.h>
+
 #include <algorithm>
 
-#include "ui/application/application.h"
 #include "ui/platform/error.h"
 #include "ui/pictures/resource_images.h"
 
 namespace ui {
 
-Picture::~Picture() {
-  if (Loading()) Application::Get().EndWork();
-}
+Picture::~Picture() = default;
 
 void Picture::Create(WinControl& parent, const CreateArgs& args) {
   fit_ = args.fit;
@@ -40,24 +39,18 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
   Invalidate();
 }
 
+// The request shows the working pointer meanwhile, and a failure in the error box.
 void Picture::LoadFile(const std::wstring& path, SIZE keep) {
-  bool loading = Loading();
   loader_.Ask(File{path, keep}, [this](Decoded decoded) {
-    Application::Get().EndWork();
-    if (!decoded.image) {
-      // A program on its way out says nothing more: its desktop has gone.
-      if (!Application::Get().Terminated()) Application::Get().ShowException(decoded.error);
-      return;
-    }
-    ShowImage(std::move(decoded.image));
+    if (decoded.image) ShowImage(std::move(decoded.image));
   });
-  if (!loading) Application::Get().BeginWork();
 }
 
 Picture::Decoded Picture::Decode(const File& file, const std::function<bool()>& cancelled) {
   ComApartment com;
   ThrowIfFailed(com.Result(), L"Cannot start COM for decoding pictures");
-  return {Image::FromFile(file.path, file.keep, ImagingFactory(), cancelled)};
+  ComPtr<IWICImagingFactory> factory = NewImagingFactory();  // let go before the apartment ends
+  return {Image::FromFile(file.path, file.keep, *factory.Get(), cancelled)};
 }
 
 RECT Picture::DrawnRect() const { return DrawnRectFor(Current().get()); }

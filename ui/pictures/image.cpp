@@ -29,15 +29,11 @@ __CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x1
 
 namespace ui {
 
-IWICImagingFactory& ImagingFactory() {
-  // A first try that throws leaves the static unmade, so the next caller tries again.
-  static const ComPtr<IWICImagingFactory> factory = [] {
-    ComPtr<IWICImagingFactory> made;
-    ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&made)),
-                  L"Cannot start the imaging component");
-    return made;
-  }();
-  return *factory.Get();
+ComPtr<IWICImagingFactory> NewImagingFactory() {
+  ComPtr<IWICImagingFactory> made;
+  ThrowIfFailed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&made)),
+                L"Cannot start the imaging component");
+  return made;
 }
 
 namespace {

@@ -16,10 +16,13 @@ struct IWICImagingFactory;
 
 namespace ui {
 
-// The program's one imaging factory, made by the first thread that asks (it
-// must have started COM) and kept for the process: the factory is free-threaded,
-// so every thread, in any apartment, uses it as it is. Throws if it cannot be made.
-IWICImagingFactory& ImagingFactory();
+// An imaging factory for the calling thread, which must have started COM:
+// kept and let go within that apartment, before the thread ends COM. COM's
+// apartment model has an interface pointer used only in the apartment it was
+// made in unless marshaled ("Multithreaded Issues", COM documentation,
+// learn.microsoft.com/windows/win32/com/multithreaded-issues), so each
+// apartment makes its own. Throws if it cannot be made.
+ComPtr<IWICImagingFactory> NewImagingFactory();
 
 // The one way pictures are drawn: a 32-bit bitmap of the size given, scaled to
 // the target, blended when it has (premultiplied) transparency, else copied.

@@ -1,5 +1,7 @@
 #include "ui/pictures/resource_images.h"
 
+#include <wincodec.h>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -64,6 +66,7 @@ BOOL CALLBACK RepaintWindow(HWND hwnd, LPARAM) {
 // One picture at a time, so that stopping waits for one at most.
 void DecodeAsked(WorkerMailbox<Batch>::Worker& worker) {
   ComApartment com;
+  ComPtr<IWICImagingFactory> factory;  // this apartment's: let go before it ends
   Batch& batch = worker.state();
   while (worker.WaitForWork([](const Batch& state) { return !state.asked.empty(); })) {
     Decoded decoded{batch.asked.front()};
@@ -72,7 +75,8 @@ void DecodeAsked(WorkerMailbox<Batch>::Worker& worker) {
     worker.Unlocked([&] {
       try {
         ThrowIfFailed(com.Result(), L"Cannot start COM for decoding pictures");
-        decoded.image = Image::FromResource(decoded.name.c_str(), ImagingFactory());
+        if (!factory) factory = NewImagingFactory();
+        decoded.image = Image::FromResource(decoded.name.c_str(), *factory.Get());
       } catch (...) {
         decoded.error = CurrentExceptionText();
       }
@@ -105,7 +109,7 @@ struct PictureService {
       wanted.push_back(name);
     }
     if (!wanted.empty()) {
-      mailbox.With([&](Batch& batch) { batch.asked.insert(batch.asked.end(), wanted.begin(), wanted.end()); });
+      mailbox.Request([&](Batch& batch) { batch.asked.insert(batch.asked.end(), wanted.begin(), wanted.end()); });
     }
   }
 

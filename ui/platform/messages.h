@@ -15,6 +15,7 @@ inline constexpr UINT kWakeUp = WM_APP + 2;
 inline constexpr UINT kActivateItem = WM_APP + 3;
 inline constexpr UINT kRefreshView = WM_APP + 4;
 inline constexpr UINT kOpenRoot = WM_APP + 5;
+inline constexpr UINT kRedrawItems = WM_APP + 6;
 
 // Not the program's: the in-process tests' own windows, the probes they post
 // to the program's windows, and a benchmark's thread (posted with no window).

@@ -33,6 +33,19 @@ void ShowDrawnLayeredWindow(HWND window) {
   send_whole();
 }
 
+DWORD OwnerDataIconStyle(DWORD style) { return Detected() ? style & ~DWORD{LVS_AUTOARRANGE} : style; }
+
+void MeasureOwnerDataIcons(HWND list) {
+  if (!Detected()) return;
+  OwnedDc memory(CreateCompatibleDC(nullptr));
+  OwnedBitmap pixel(memory ? CreateCompatibleBitmap(memory.Get(), 1, 1) : nullptr);
+  if (!pixel) return;
+  SelectObjectScope selected(memory.Get(), pixel.Get());
+  SendMessageW(list, LVM_SETITEMCOUNT, 1, 0);
+  SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT);
+  SendMessageW(list, LVM_SETITEMCOUNT, 0, 0);
+}
+
 void PlaceOwnerDataIcons(HWND list) {
   if (Detected()) SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
 }

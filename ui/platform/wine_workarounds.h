@@ -21,7 +21,17 @@ bool Detected();
 void ShowDrawnLayeredWindow(HWND window);
 
 // Wine's list view leaves the items of an owner-data icon view at one place
-// until they are arranged; Windows places them itself, as the view's style asks.
+// until they are arranged; Windows places them itself, as the view's style
+// asks. And Wine arranges them itself with redrawing on, invalidating the
+// items one by one (at its first paint with items, and with LVS_AUTOARRANGE
+// when redrawing is turned back on or the view is resized), which with 20,000
+// items kept the desktop from answering for 3 to 15 seconds. So there the
+// view is made without LVS_AUTOARRANGE (the style this gives back), its first
+// paint's measuring is done as it is made (MeasureOwnerDataIcons, with one
+// item, on a one-pixel device context), and PlaceOwnerDataIcons places the
+// items, called with redrawing off.
+DWORD OwnerDataIconStyle(DWORD style);
+void MeasureOwnerDataIcons(HWND list);
 void PlaceOwnerDataIcons(HWND list);
 
 // Brings a large block just allocated into memory before it is written: one

@@ -4,6 +4,7 @@
 
 #include "ui/application/application.h"
 #include "ui/platform/error.h"
+#include "ui/platform/wine_workarounds.h"
 #include "ui/shell/shell_view_internal.h"
 #include "ui/application/system_library.h"
 
@@ -23,8 +24,8 @@ void ShellView::Create(WinControl& parent, const CreateArgs& args) {
   CreateOwnWindow(kShellViewClass, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP | VisibleStyle(),
                   WS_EX_CONTROLPARENT, parent.Handle(), BoundsRect());
 
-  DWORD style =
-      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON | LVS_AUTOARRANGE | LVS_SHAREIMAGELISTS | LVS_OWNERDATA;
+  DWORD style = wine::OwnerDataIconStyle(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON | LVS_AUTOARRANGE |
+                                         LVS_SHAREIMAGELISTS | LVS_OWNERDATA);
   if (!args.read_only) style |= LVS_EDITLABELS;
   if (!args.hide_selection) style |= LVS_SHOWSELALWAYS;
   RECT client;
@@ -33,6 +34,7 @@ void ShellView::Create(WinControl& parent, const CreateArgs& args) {
                           reinterpret_cast<HMENU>(kListId), GetModuleHandleW(nullptr), nullptr);
   if (!list_) ThrowLastError(L"Cannot create " + Name());
   if (Font()) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  wine::MeasureOwnerDataIcons(list_);
   if (IsWindowVisible(Handle())) OnShowing();
 }
 
@@ -84,8 +86,10 @@ void ShellView::Refresh() {
   StartReading(FolderRequest{shell_view::Clone(folder_pidl_.get())}, true);
 }
 
-// The reader has one request at a time: a later one calls off the one under way,
-// and only the latest's items are ever shown.
+// The reader has one request at a time: a later one calls off the one under way
+// (or leaves it behind, when it is stuck in the shell), and only the latest's
+// items are ever shown. The request shows the working pointer meanwhile, and a
+// failure in the error box.
 void ShellView::StartReading(FolderRequest request, bool keep_selection) {
   // Loaded before the view first reads a folder, so that a missing one is an error box rather than a failed call.
   Application::Get().RequireOle();
@@ -94,22 +98,20 @@ void ShellView::StartReading(FolderRequest request, bool keep_selection) {
   // Found now, not as the items arrive: the first look-up of the system's icons is slow.
   if (list_) UseSystemImageLists();
   if (!reader_) reader_ = std::make_unique<LatestRequest<FolderRequest, Listing>>(&ShellView::ReadFolder);
-  bool was_reading = Reading();
   request.owner = Handle();
+  request.binder = binder_;
   reader_->Ask(std::move(request),
                [this, keep_selection](Listing listing) { Deliver(std::move(listing), keep_selection); });
-  if (!was_reading) Application::Get().BeginWork();
 }
 
-// A folder opens in this view; anything else is opened by the shell, as a double-click on the desktop would.
-void ShellView::Activate(int index) {
-  PCUITEMID_CHILD shown = ItemPidl(index);
-  if (!shown) return;
-  // Copies: the shell may run a message loop in which the list item goes.
-  OwnedPidl item = shell_view::Clone(shown);
-  OwnedPidl absolute = shell_view::Combine(folder_pidl_.get(), item.get());
-  std::wstring name = DisplayName(item.get(), SHGDN_INFOLDER);
-  if (Attributes(item.get(), SFGAO_FOLDER)) return StartReading(FolderRequest{std::move(absolute)}, false);
+// A folder opens in this view; anything else is opened by the shell, as a
+// double-click on the desktop would. Nothing once the item has left the list.
+void ShellView::Activate(const Chosen& chosen) {
+  int index = IndexOf(chosen);
+  if (index < 0) return;
+  OwnedPidl absolute = shell_view::Combine(chosen.folder.get(), chosen.pidl.get());
+  std::wstring name = items_[index].name;  // a copy: the shell may run a message loop in which the list item goes
+  if (items_[index].type == shell_view::kFolderType) return StartReading(FolderRequest{std::move(absolute)}, false);
   SHELLEXECUTEINFOW execute{sizeof execute};
   // The failure is reported here, once, rather than left to the shell.
   execute.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_FLAG_NO_UI;
@@ -135,8 +137,10 @@ bool ShellView::ListNotify(NMHDR& header, LRESULT& result) {
       result = FindItem(reinterpret_cast<NMLVFINDITEMW&>(header));
       return true;
     case LVN_ITEMACTIVATE:
-      if (options_.auto_navigate) {
-        PostMessageW(Handle(), messages::kActivateItem, static_cast<WPARAM>(reinterpret_cast<NMITEMACTIVATE&>(header).iItem), 0);
+      // Opened once the list view is out of its notification: the item goes with the message.
+      if (Chosen chosen = Choose(reinterpret_cast<NMITEMACTIVATE&>(header).iItem); options_.auto_navigate && chosen.pidl) {
+        activating_.push_back(std::move(chosen));
+        if (!PostMessageW(Handle(), messages::kActivateItem, 0, 0)) activating_.pop_back();
       }
       return true;
     case LVN_BEGINLABELEDITW:
@@ -144,7 +148,11 @@ bool ShellView::ListNotify(NMHDR& header, LRESULT& result) {
       return true;
     case LVN_ENDLABELEDITW: {
       auto& info = reinterpret_cast<NMLVDISPINFOW&>(header);
-      if (info.item.pszText) EndRename(info.item.iItem, std::wstring(info.item.pszText));
+      if (info.item.pszText) {
+        EndRename(std::wstring(info.item.pszText));
+      } else {
+        renaming_.reset();
+      }
       result = FALSE;  // the text comes from the shell, renamed or not
       return true;
     }
@@ -186,13 +194,23 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (ForwardMenuMessage(message, wparam, lparam, result)) return result;
       break;
     }
-    case messages::kActivateItem: {
-      int index = static_cast<int>(wparam);
-      if (list_ && index >= 0 && index < ListView_GetItemCount(list_)) Activate(index);
+    case messages::kActivateItem:
+      if (!activating_.empty()) {
+        Chosen chosen = std::move(activating_.front());
+        activating_.pop_front();
+        if (list_) Activate(chosen);
+      }
       return 0;
-    }
     case messages::kOpenRoot:
       OpenRoot();
+      return 0;
+    case messages::kRedrawItems:
+      // The items a folder's reading has just put in place are drawn (ShowItems).
+      if (list_) {
+        SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list_, nullptr, TRUE);
+        ListView_EnsureVisible(list_, 0, FALSE);
+      }
       return 0;
     case messages::kRefreshView:
       if (list_) Refresh();
@@ -201,7 +219,14 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (list_) ::SetFocus(list_);
       return 0;
     case WM_SIZE:
-      if (list_) MoveWindow(list_, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
+      if (list_) {
+        // Placed again for the new width, with redrawing off (see wine::PlaceOwnerDataIcons).
+        SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+        MoveWindow(list_, 0, 0, LOWORD(lparam), HIWORD(lparam), FALSE);
+        wine::PlaceOwnerDataIcons(list_);
+        SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list_, nullptr, TRUE);
+      }
       break;
   }
   return WinControl::HandleMessage(message, wparam, lparam);
@@ -209,8 +234,10 @@ LRESULT ShellView::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 // The workers are stopped while the window they work for still exists.
 void ShellView::OnDestroying() {
-  if (Reading()) Application::Get().EndWork();
   reader_.reset();
+  activating_.clear();
+  renaming_.reset();
+  folder_.Reset();  // bound on this thread, let go while its apartment lives
   std::vector<OwnedPidl> icons;  // freed here, not by a worker that may be gone long after
   icons_.Stop([&](IconWork& work) { icons.swap(work.items); });
   list_ = nullptr;

@@ -1,10 +1,13 @@
 // A view of the shell's namespace, rooted at the Desktop, with the system's
 // icons, navigation, context menus and in-place renaming: a window hosting an
 // owner-data list view in large icons, so its notifications come straight here.
-// A worker reads and sorts each folder, so a folder of any size (or a slow one)
-// never stops the desktop; the view keeps each item's PIDL in the shell's
-// order, named and typed as it reads them; icons are found by another worker,
-// with the item type's icon until then.
+// A worker binds, reads and sorts each folder, so a folder of any size (or a
+// slow one, or one stuck in the shell) never stops the desktop; the view keeps
+// each item's PIDL in the shell's order, named and typed as it reads them;
+// icons are found by another worker, with the item type's icon until then.
+// What the user starts on an item (an open, a rename, a menu's command) is
+// bound to that item's PIDL when it starts, never to its place in a list that
+// a later read may have replaced.
 #pragma once
 
 #include <shlobj.h>
@@ -13,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,10 @@ class ShellView : public WinControl {
 
   // The folder shown when the view first comes on screen, by its parsing name; the Desktop when empty.
   void SetRoot(std::wstring parsing_name) { root_ = std::move(parsing_name); }
+  // Binds a folder to be read, on the reader's thread and in its apartment.
+  using FolderBinder = ComPtr<IShellFolder> (*)(PCIDLIST_ABSOLUTE folder);
+  // The shell's own binding unless one is given (the tests put a folder of their own in the way).
+  void SetFolderBinder(FolderBinder binder) { binder_ = binder; }
   // Shows another folder, given by its absolute PIDL, once it is read; the
   // shown folder stays when it cannot be read. Calls off a read under way.
   void BrowseTo(PCIDLIST_ABSOLUTE folder);
@@ -75,6 +83,7 @@ class ShellView : public WinControl {
   struct Item {
     OwnedPidl pidl;     // relative to the shown folder
     std::wstring name;  // as shown
+    std::wstring parsing;  // by which the folder finds it
     std::wstring type;  // what its type's icon is kept by
     int icon = -1;      // in the system's large image list; -1 until some icon is known
     bool icon_found = false;  // the item's own icon, not its type's
@@ -84,6 +93,7 @@ class ShellView : public WinControl {
     OwnedPidl folder;
     std::wstring root;  // empty: the Desktop
     HWND owner = nullptr;  // for what the shell may ask the user
+    FolderBinder binder = nullptr;
   };
   struct Listing {
     OwnedPidl folder;         // absolute
@@ -104,16 +114,35 @@ class ShellView : public WinControl {
     // The next entry to fetch, or -1 when none waits.
     int NextIndex();
   };
+  // An item the user started something on: its PIDL and where it was then.
+  // The list it was in is the one shown while generation is generation_.
+  struct Chosen {
+    OwnedPidl pidl;  // relative to folder
+    OwnedPidl folder;  // absolute
+    unsigned generation = 0;
+    int index = -1;
+  };
+  // A label edit under way, on the item it began on and that item's folder.
+  struct Renaming {
+    Chosen item;
+    ComPtr<IShellFolder> folder;
+    std::wstring editing_name;  // as the shell wants it typed
+  };
   // On the icon worker's thread.
   static void FindIcons(WorkerMailbox<IconWork>::Worker& worker);
   // On the reader's thread, with shell objects of its own.
   static Listing ReadFolder(const FolderRequest& request, const std::function<bool()>& cancelled);
-  static void ListItems(Listing& listing, HWND owner, const std::function<bool()>& cancelled);
+  static void ListItems(Listing& listing, const FolderRequest& request, const std::function<bool()>& cancelled);
   static void NameAndType(IShellFolder& folder, Item& item);
 
   PCUITEMID_CHILD ItemPidl(int index) const;
-  std::wstring DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const;
-  SFGAOF Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const;
+  // The shown item at the index, for an action on it; empty when there is none.
+  Chosen Choose(int index) const;
+  // Where the chosen item is in the list shown now; -1 once that list has been replaced.
+  int IndexOf(const Chosen& chosen) const;
+  // The shown folder, bound on this thread for an action on its items (a
+  // menu, a rename) when first needed; the reads never wait for it.
+  IShellFolder& ShownFolder();
   int IconOf(int index);
   int TypeIcon(const Item& item);
   std::vector<int> SelectedIndexes() const;
@@ -122,20 +151,19 @@ class ShellView : public WinControl {
   void UseSystemImageLists();
   void StartReading(FolderRequest request, bool keep_selection);
   void Deliver(Listing listing, bool keep_selection);
-  void ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items,
-                 std::vector<OwnedPidl> absolute);
+  void ShowItems(OwnedPidl pidl, std::vector<Item> items, std::vector<OwnedPidl> absolute);
   void FetchIcons(std::vector<OwnedPidl> absolute);
   void TakeIcons();
   bool ListNotify(NMHDR& header, LRESULT& result);
   void GetDisplayInfo(NMLVDISPINFOW& info);
   int FindItem(const NMLVFINDITEMW& find);
-  void Activate(int index);
+  void Activate(const Chosen& chosen);
   bool BeginRename(int index);
-  void EndRename(int index, const std::wstring& typed);
+  void EndRename(const std::wstring& typed);
   void RefuseRename(const std::wstring& old_name, const std::wstring& typed, const std::wstring& why);
   HRESULT Rename(IShellFolder& folder, PCUITEMID_CHILD item, const std::wstring& name,
                  std::wstring& new_parsing_name) const;
-  bool ReplaceItem(int index, const std::wstring& parsing_name);
+  bool ReplaceItem(int index, IShellFolder& folder, const std::wstring& parsing_name);
   void ShowContextMenu(LPARAM screen_point);
   bool ForwardMenuMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
@@ -143,8 +171,11 @@ class ShellView : public WinControl {
   std::wstring root_;
   unsigned generation_ = 0;  // counts the folders shown, so work begun on one is not applied to the next
   HWND list_ = nullptr;
+  FolderBinder binder_ = nullptr;
   OwnedPidl folder_pidl_;             // absolute; null until a folder is shown
-  ComPtr<IShellFolder> folder_;
+  ComPtr<IShellFolder> folder_;       // the shown one, once an action has needed it
+  std::deque<Chosen> activating_;     // opened by the user, in the order their messages were posted
+  std::optional<Renaming> renaming_;
   std::vector<Item> items_;           // in view order
   std::map<std::wstring, int> type_icons_;  // by type: extension, or "\\" for folders
   WorkerMailbox<IconWork> icons_;  // started with the first folder shown

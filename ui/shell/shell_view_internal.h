@@ -11,6 +11,8 @@
 namespace ui::shell_view {
 
 inline const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
+// Folders' icons are kept by a type no extension can be ("" is that of files without one).
+inline constexpr wchar_t kFolderType[] = L"\\";
 
 // An item's name as one folder gives it; empty when the folder cannot say.
 std::wstring NameIn(IShellFolder& folder, PCUITEMID_CHILD item, SHGDNF flags);
@@ -20,6 +22,8 @@ SFGAOF AttributesIn(IShellFolder& folder, PCUITEMID_CHILD item, SFGAOF wanted);
 std::wstring FolderName(PCIDLIST_ABSOLUTE folder, SIGDN form = SIGDN_NORMALDISPLAY);
 // Copies of PIDLs, owned by the caller.
 OwnedPidl Clone(PCUIDLIST_RELATIVE pidl);
+// The same ID list, byte for byte: no folder is asked.
+bool SamePidl(PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second);
 OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item);
 
 }  // namespace ui::shell_view

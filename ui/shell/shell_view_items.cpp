@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -56,6 +57,12 @@ OwnedPidl Clone(PCUIDLIST_RELATIVE pidl) {
   return copy;
 }
 
+bool SamePidl(PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) {
+  if (!first || !second) return false;
+  UINT size = ILGetSize(first);
+  return ILGetSize(second) == size && memcmp(first, second, size) == 0;
+}
+
 OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item) {
   OwnedPidl combined(ILCombine(folder, item));
   if (!combined) throw std::bad_alloc();
@@ -66,8 +73,7 @@ OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item) {
 
 namespace {
 
-// Folders' icons are kept by a type no extension can be ("" is that of files without one).
-constexpr wchar_t kFolderType[] = L"\\";
+using shell_view::kFolderType;
 
 // Thrown on the reader's thread once its read is called off.
 struct CalledOff {};
@@ -103,22 +109,31 @@ PCUITEMID_CHILD ShellView::ItemPidl(int index) const {
   return items_[index].pidl.get();
 }
 
-std::wstring ShellView::DisplayName(PCUITEMID_CHILD item, SHGDNF flags) const {
-  return folder_ ? shell_view::NameIn(*folder_.Get(), item, flags) : std::wstring();
+ShellView::Chosen ShellView::Choose(int index) const {
+  PCUITEMID_CHILD item = ItemPidl(index);
+  if (!item || !folder_pidl_) return {};
+  return Chosen{shell_view::Clone(item), shell_view::Clone(folder_pidl_.get()), generation_, index};
 }
 
-SFGAOF ShellView::Attributes(PCUITEMID_CHILD item, SFGAOF wanted) const {
-  return folder_ ? shell_view::AttributesIn(*folder_.Get(), item, wanted) : 0;
+int ShellView::IndexOf(const Chosen& chosen) const {
+  if (!chosen.pidl || chosen.generation != generation_) return -1;
+  // The list is the same; its item there may have been renamed since, and is then another.
+  return shell_view::SamePidl(ItemPidl(chosen.index), chosen.pidl.get()) ? chosen.index : -1;
+}
+
+IShellFolder& ShellView::ShownFolder() {
+  if (!folder_pidl_) throw Error(L"No folder is shown");
+  if (!folder_) folder_ = BindFolder(folder_pidl_.get());
+  return *folder_.Get();
 }
 
 // Named and typed as soon as the item is known, so that the list view's asking costs the UI thread nothing.
 void ShellView::NameAndType(IShellFolder& folder, Item& item) {
   PCUITEMID_CHILD child = item.pidl.get();
   item.name = shell_view::NameIn(folder, child, SHGDN_INFOLDER);
+  item.parsing = shell_view::NameIn(folder, child, SHGDN_INFOLDER | SHGDN_FORPARSING);
   // Its type icon is kept by its extension, or by the folders' own type.
-  item.type = shell_view::AttributesIn(folder, child, SFGAO_FOLDER)
-                  ? kFolderType
-                  : PathFindExtensionW(shell_view::NameIn(folder, child, SHGDN_INFOLDER | SHGDN_FORPARSING).c_str());
+  item.type = shell_view::AttributesIn(folder, child, SFGAO_FOLDER) ? kFolderType : PathFindExtensionW(item.parsing.c_str());
 }
 
 // The item's own icon once the worker has found it; until then its type's,
@@ -181,14 +196,15 @@ std::vector<std::wstring> ShellView::ItemNames() const {
 
 // The folder's items in the shell's order, with their absolute PIDLs; none,
 // and the listing cancelled, when the user cancelled the shell's own question.
-void ShellView::ListItems(Listing& listing, HWND owner, const std::function<bool()>& cancelled) {
+void ShellView::ListItems(Listing& listing, const FolderRequest& request, const std::function<bool()>& cancelled) {
   PCIDLIST_ABSOLUTE pidl = listing.folder.get();
   auto fail = [&](HRESULT result) {
     ThrowSystemError(L"Cannot read the folder \"" + shell_view::FolderName(pidl) + L"\"", static_cast<DWORD>(result));
   };
-  ComPtr<IShellFolder> folder = BindFolder(pidl);
+  ComPtr<IShellFolder> folder = request.binder ? request.binder(pidl) : BindFolder(pidl);
+  if (!folder) fail(E_FAIL);
   ComPtr<IEnumIDList> enumerator;
-  HRESULT result = folder->EnumObjects(owner, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator);
+  HRESULT result = folder->EnumObjects(request.owner, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &enumerator);
   listing.cancelled = result == shell_view::kCancelled;
   if (listing.cancelled) return;
   if (FAILED(result)) fail(result);
@@ -232,7 +248,7 @@ ShellView::Listing ShellView::ReadFolder(const FolderRequest& request, const std
   Listing listing;
   try {
     listing.folder = request.folder ? shell_view::Clone(request.folder.get()) : FindRoot(request.root);
-    ListItems(listing, request.owner, cancelled);
+    ListItems(listing, request, cancelled);
   } catch (const CalledOff&) {
     return {};  // never delivered
   } catch (...) {
@@ -242,45 +258,44 @@ ShellView::Listing ShellView::ReadFolder(const FolderRequest& request, const std
   return listing;
 }
 
-// A failed read is reported and leaves the shown folder as it was.
+// A failed read leaves the shown folder as it was (the request reports it).
+// Everything shown comes from the reader, named and typed: this thread asks
+// the shell nothing, and binds no folder, however large or slow it is.
 void ShellView::Deliver(Listing listing, bool keep_selection) {
-  Application::Get().EndWork();
-  if (!list_) return;
-  if (!listing.error.empty()) throw Error(listing.error);
-  if (listing.cancelled) return;
-  // The reader's folder object belongs to its thread: this one binds its own.
-  ComPtr<IShellFolder> folder = BindFolder(listing.folder.get());
+  if (!list_ || !listing.error.empty() || listing.cancelled) return;
   std::vector<std::wstring> selected;
   if (keep_selection) {
-    for (int index : SelectedIndexes()) selected.push_back(DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING));
+    for (int index : SelectedIndexes()) {
+      if (ItemPidl(index)) selected.push_back(items_[index].parsing);
+    }
   }
-  ShowItems(std::move(listing.folder), std::move(folder), std::move(listing.items), std::move(listing.absolute));
+  ShowItems(std::move(listing.folder), std::move(listing.items), std::move(listing.absolute));
   if (selected.empty()) return;
   std::sort(selected.begin(), selected.end());
   for (int index = 0; index < static_cast<int>(items_.size()); ++index) {
-    std::wstring name = DisplayName(ItemPidl(index), SHGDN_INFOLDER | SHGDN_FORPARSING);
-    if (std::binary_search(selected.begin(), selected.end(), name)) {
+    if (std::binary_search(selected.begin(), selected.end(), items_[index].parsing)) {
       ListView_SetItemState(list_, index, LVIS_SELECTED, LVIS_SELECTED);
     }
   }
 }
 
-void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vector<Item> items,
-                          std::vector<OwnedPidl> absolute) {
+// A label edit open on the list replaced keeps its item: it was bound to it as it began.
+void ShellView::ShowItems(OwnedPidl pidl, std::vector<Item> items, std::vector<OwnedPidl> absolute) {
   UseSystemImageLists();
   ++generation_;
   items_ = std::move(items);
-  folder_ = std::move(folder);
+  folder_.Reset();  // another folder's, or an earlier reading's
   folder_pidl_ = std::move(pidl);
-  // The list view would measure every item's label as it places it, were it drawing.
+  // The list view would measure every item's label as it places it, were it
+  // drawing; redrawing comes back with a message of its own, so that placing
+  // the items, the scroll bars' measuring and the first paint each take one
+  // turn of the message loop, and the desktop answers between them.
   SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
   ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_SetItemCountEx(list_, static_cast<int>(items_.size()), 0);
   wine::PlaceOwnerDataIcons(list_);
-  SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list_, nullptr, TRUE);
   if (!items_.empty()) ListView_SetItemState(list_, 0, LVIS_FOCUSED, LVIS_FOCUSED);
-  ListView_EnsureVisible(list_, 0, FALSE);
+  if (!PostMessageW(Handle(), messages::kRedrawItems, 0, 0)) SendMessageW(Handle(), messages::kRedrawItems, 0, 0);
   FetchIcons(std::move(absolute));
 }
 
@@ -289,7 +304,8 @@ void ShellView::ShowItems(OwnedPidl pidl, ComPtr<IShellFolder> folder, std::vect
 void ShellView::FetchIcons(std::vector<OwnedPidl> absolute) {
   if (!icons_.Started()) icons_.Start([this] { TakeIcons(); }, &ShellView::FindIcons);
   std::vector<OwnedPidl> old;  // freed outside the lock
-  icons_.With([&](IconWork& work) {
+  // A new folder is the request that starts the worker afresh if a failure ended it; a paint's asking never does.
+  icons_.Request([&](IconWork& work) {
     ++work.generation;
     old.swap(work.items);
     work.items = std::move(absolute);
@@ -358,16 +374,16 @@ void ShellView::TakeIcons() {
 }
 
 // Puts the item the shown folder finds by this name in the place of the one at the index.
-bool ShellView::ReplaceItem(int index, const std::wstring& parsing_name) {
+bool ShellView::ReplaceItem(int index, IShellFolder& folder, const std::wstring& parsing_name) {
   if (!ItemPidl(index)) return false;
   std::wstring name = parsing_name;
   PIDLIST_RELATIVE parsed = nullptr;
-  if (FAILED(folder_->ParseDisplayName(Handle(), nullptr, name.data(), nullptr, &parsed, nullptr))) return false;
+  if (FAILED(folder.ParseDisplayName(Handle(), nullptr, name.data(), nullptr, &parsed, nullptr))) return false;
   OwnedPidl pidl(parsed);
   // Only an item of this very folder will do as the list item's PIDL.
   if (ILIsEmpty(pidl.get()) || ILFindLastID(pidl.get()) != pidl.get()) return false;
   items_[index] = Item{std::move(pidl)};
-  NameAndType(*folder_.Get(), items_[index]);
+  NameAndType(folder, items_[index]);
   // A new extension may bring a new icon.
   if (icons_.Started()) {
     OwnedPidl absolute = shell_view::Combine(folder_pidl_.get(), items_[index].pidl.get());

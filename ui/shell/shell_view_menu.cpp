@@ -38,7 +38,10 @@ void ShellView::ShowContextMenu(LPARAM screen_point) {
   if (clicked < 0) return;
 
   // The menu concerns the whole selection when the clicked item is part of it.
-  // Copies, as the shell may run a message loop in which the list's items go.
+  // Copies, as the shell may run a message loop in which the list's items go:
+  // a command chosen acts on these, even if a read has replaced the list meanwhile.
+  Chosen chosen = Choose(clicked);
+  if (!chosen.pidl) return;
   std::vector<OwnedPidl> copies;
   bool clicked_selected = ListView_GetItemState(list_, clicked, LVIS_SELECTED) != 0;
   for (int index : clicked_selected ? SelectedIndexes() : std::vector<int>{clicked}) {
@@ -47,8 +50,8 @@ void ShellView::ShowContextMenu(LPARAM screen_point) {
   if (copies.empty()) return;
   std::vector<PCUITEMID_CHILD> items;
   for (const OwnedPidl& copy : copies) items.push_back(copy.get());
-  ComPtr<IShellFolder> folder = folder_;
-  std::wstring clicked_name = DisplayName(ItemPidl(clicked), SHGDN_INFOLDER);
+  ComPtr<IShellFolder> folder(&ShownFolder());
+  std::wstring clicked_name = items_[clicked].name;
 
   ComPtr<IContextMenu> menu;
   HRESULT result = folder->GetUIObjectOf(Handle(), static_cast<UINT>(items.size()), items.data(), IID_IContextMenu,
@@ -79,12 +82,15 @@ void ShellView::ShowContextMenu(LPARAM screen_point) {
   if (command < kFirstMenuCommand) return;
   UINT offset = command - kFirstMenuCommand;
 
-  // The shell renames in the view that asked for the menu: this one, in place.
+  // The shell renames in the view that asked for the menu: this one, in place,
+  // on the clicked item while the list still shows it.
   wchar_t verb[64] = L"";
   if (SUCCEEDED(menu->GetCommandString(offset, GCS_VERBW, nullptr, reinterpret_cast<char*>(verb), ARRAYSIZE(verb))) &&
       lstrcmpiW(verb, L"rename") == 0) {
-    ::SetFocus(list_);
-    ListView_EditLabel(list_, clicked);
+    if (int index = IndexOf(chosen); index >= 0) {
+      ::SetFocus(list_);
+      ListView_EditLabel(list_, index);
+    }
     return;
   }
   CMINVOKECOMMANDINFOEX invoke{};

@@ -18,37 +18,51 @@ constexpr SHGDNF kEditingName = SHGDN_INFOLDER | SHGDN_FOREDITING;
 
 }  // namespace
 
+// The edit is bound to the item it begins on: its PIDL, in the folder it was
+// shown in, whatever the list shows by the time the name is typed.
 bool ShellView::BeginRename(int index) {
-  PCUITEMID_CHILD item = ItemPidl(index);
-  if (options_.read_only || !Attributes(item, SFGAO_CANRENAME)) return false;
+  renaming_.reset();
+  Chosen item = Choose(index);
+  if (options_.read_only || !item.pidl) return false;
+  ComPtr<IShellFolder> folder(&ShownFolder());
+  if (!shell_view::AttributesIn(*folder.Get(), item.pidl.get(), SFGAO_CANRENAME)) return false;
   // The name as the shell wants it typed, which may differ from the one shown (an extension, say).
-  std::wstring editable = DisplayName(item, kEditingName);
+  std::wstring editable = NameIn(*folder.Get(), item.pidl.get(), kEditingName);
   if (HWND edit = ListView_GetEditControl(list_); edit && !editable.empty()) SetWindowTextW(edit, editable.c_str());
+  renaming_ = Renaming{std::move(item), std::move(folder), std::move(editable)};
   return true;
 }
 
-// Checks the typed name, has the shell rename the item, then puts the renamed
-// item in the old one's place; when it cannot be found again the folder is read anew.
-void ShellView::EndRename(int index, const std::wstring& typed) {
-  PCUITEMID_CHILD shown = ItemPidl(index);
-  if (!shown || typed == DisplayName(shown, kEditingName)) return;
-  std::wstring old_name = DisplayName(shown, SHGDN_INFOLDER);
+// Checks the typed name, has the shell rename the item the edit began on,
+// then puts the renamed item in the old one's place when the list still shows
+// it; when it cannot be found again the folder is read anew.
+void ShellView::EndRename(const std::wstring& typed) {
+  if (!renaming_) return;
+  // The shell may run a message loop while it renames, in which the list
+  // items or the shown folder can go: the edit's own copies are used.
+  Renaming renaming = std::move(*renaming_);
+  renaming_.reset();
+  IShellFolder& folder = *renaming.folder.Get();
+  PCUITEMID_CHILD item = renaming.item.pidl.get();
+  if (typed == renaming.editing_name) return;
+  std::wstring old_name = NameIn(folder, item, SHGDN_INFOLDER);
   if (typed.find_first_not_of(L' ') == std::wstring::npos) {
     return RefuseRename(old_name, typed, L"a name cannot be empty.");
   }
-  if (Attributes(shown, SFGAO_FILESYSTEM) && typed.find_first_of(kInvalidNameCharacters) != std::wstring::npos) {
+  if (shell_view::AttributesIn(folder, item, SFGAO_FILESYSTEM) &&
+      typed.find_first_of(kInvalidNameCharacters) != std::wstring::npos) {
     return RefuseRename(old_name, typed, L"a file name cannot contain any of the characters \\ / : * ? \" < > |");
   }
-  // The shell may run a message loop while it renames, in which the list item
-  // or the shown folder can go: it works on copies of both.
-  OwnedPidl item = shell_view::Clone(shown);
-  ComPtr<IShellFolder> folder = folder_;
-  unsigned generation = generation_;
   std::wstring new_name;
-  HRESULT result = Rename(*folder.Get(), item.get(), typed, new_name);
+  HRESULT result = Rename(folder, item, typed, new_name);
   if (result == shell_view::kCancelled) return;  // the shell has asked or told the user already
   if (FAILED(result)) return RefuseRename(old_name, typed, SystemMessage(static_cast<DWORD>(result)));
-  if (generation != generation_ || !ReplaceItem(index, new_name)) PostMessageW(Handle(), messages::kRefreshView, 0, 0);
+  int index = IndexOf(renaming.item);
+  if (index >= 0 && ReplaceItem(index, folder, new_name)) return;
+  // Shown still, but elsewhere in a list read since: that one is read again.
+  if (folder_pidl_ && shell_view::SamePidl(folder_pidl_.get(), renaming.item.folder.get())) {
+    PostMessageW(Handle(), messages::kRefreshView, 0, 0);
+  }
 }
 
 // The list view is still inside its edit here: the refusal is reported once the edit is over.

@@ -67,6 +67,18 @@ bool Post(Id line) {
 
 namespace ui {
 
+namespace background_work {
+
+void Began() { Application::Get().BeginWork(); }
+
+void Ended() { Application::Get().EndWork(); }
+
+void Failed(const std::wstring& text) {
+  if (!Application::Get().Terminated()) Application::Get().ShowException(text);
+}
+
+}  // namespace background_work
+
 std::wstring FailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);

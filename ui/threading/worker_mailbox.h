@@ -9,9 +9,10 @@
 //
 // A body that throws ends its worker: the failure waits in the state, and the
 // owner is woken and throws it on its own thread, to the error box. The
-// state stays as the body left it, and the owner's next change starts a
-// fresh worker on it with the same body; a body that always fails is so
-// reported once per request, never in a loop.
+// state stays as the body left it, and only the owner's next request
+// (Request, never With) starts a fresh worker on it with the same body: the
+// owner's wake-up handler takes what is ready with With, so a body that fails
+// at every start is reported once per request, never in a loop.
 #pragma once
 
 #include <atomic>
@@ -27,6 +28,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -132,18 +134,25 @@ class WorkerMailbox {
   }
   bool Started() const { return static_cast<bool>(core_); }
 
-  // Changes the state under the lock and wakes the worker, started afresh if
-  // a failure ended it; returns what change returns.
-  // Only a failure before the change restarts: one the change itself causes waits for the next.
+  // Changes the state under the lock and wakes the worker; returns what change
+  // returns. A worker that a failure ended stays ended: the owner's wake-up
+  // handler takes what is ready with this.
   template <class Change>
   auto With(Change change) {
-    RestartAfterFailure();
     struct Notify {
       Core& core;
       ~Notify() { core.changed.notify_all(); }
     } notify{*core_};
     std::lock_guard<std::mutex> lock(core_->mutex);
     return change(core_->state);
+  }
+  // A request of the owner's: as With, on a worker started afresh first if a
+  // failure ended the last one. When that start fails, it throws before the
+  // change, and the next request tries again.
+  template <class Change>
+  auto Request(Change change) {
+    RestartAfterFailure();
+    return With(std::move(change));
   }
   // Reads the state under the lock without waking the worker.
   template <class Reader>
@@ -180,6 +189,26 @@ class WorkerMailbox {
   }
   bool Stop(std::chrono::milliseconds bound = kWorkerStopBound) {
     return Stop([](State&) {}, bound);
+  }
+  // Lets the worker go without waiting for it (one stuck in the platform, say):
+  // no wake-up is sent from now on, and drop(state) lets go of the work not
+  // started. Stop, later, waits for it at most the bound.
+  template <class Drop>
+  void Abandon(Drop drop) {
+    if (core_) {
+      std::lock_guard<std::mutex> lock(core_->mutex);
+      core_->stopping = true;
+      core_->line = 0;
+      drop(core_->state);
+      core_->changed.notify_all();
+    }
+    if (line_) wake_up_line::Close(std::exchange(line_, 0));
+  }
+  // The worker's body has returned or thrown (or none was started).
+  bool Ended() const {
+    if (!core_) return true;
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    return core_->done || !thread_.joinable();
   }
 
  private:
@@ -235,7 +264,8 @@ class WorkerMailbox {
       std::lock_guard<std::mutex> lock(core_->mutex);
       if (!core_->failed || core_->stopping) return;
     }
-    thread_.join();  // it has ended, or is about to
+    // It has ended, or is about to; none is left to wait for after a start that failed.
+    if (thread_.joinable()) thread_.join();
     {
       std::lock_guard<std::mutex> lock(core_->mutex);
       core_->failed = false;
@@ -245,7 +275,7 @@ class WorkerMailbox {
       thread_ = Launch(core_, body_);
     } catch (...) {
       std::lock_guard<std::mutex> lock(core_->mutex);
-      core_->failed = core_->done = true;  // no worker: the next change tries again
+      core_->failed = core_->done = true;  // no worker: the next request tries again
       throw;
     }
   }
@@ -268,61 +298,93 @@ class WorkerMailbox {
   wake_up_line::Id line_ = 0;
 };
 
-// One request at a time on a worker of its own: a later request cancels an
-// earlier one, and only the latest's result reaches the owner, on its thread.
-// The work is a plain function, so it holds nothing of its owner's. A work
-// that throws is answered as any other: a result with nothing but the
-// failure's text in its error.
-template <class Request, class Result>
+// What every request's owner shows of background work, on the UI thread: the
+// working pointer while any request waits for its result, and the error box
+// for a result that failed (the window-free tests count them instead).
+namespace background_work {
+void Began();
+void Ended();
+// Nothing once the program is ending: its desktop has gone.
+void Failed(const std::wstring& text);
+}  // namespace background_work
+
+// One request at a time: a later request cancels an earlier one, and only the
+// latest's result reaches the owner, on its thread. The work is a plain
+// function, so it holds nothing of its owner's. A work that throws is answered
+// as any other: a result with nothing but the failure's text in its error.
+// While a request waits, the working pointer shows; a result with an error is
+// handed to the owner and then shown in the error box, once.
+// A request that comes while the worker is still at an earlier one does not
+// wait for it: the earlier worker, perhaps stuck inside the platform, is left
+// to end alone with its result never delivered, and a fresh one takes the new request.
+template <class Asked, class Result>
 class LatestRequest {
   static_assert(std::is_same_v<decltype(Result::error), std::wstring>, "a result says what went wrong in error");
 
  public:
   // On the worker; cancelled() turns true once the request is superseded or the owner stops.
-  using Work = Result (*)(const Request& request, const std::function<bool()>& cancelled);
+  using Work = Result (*)(const Asked& request, const std::function<bool()>& cancelled);
   using Done = std::function<void(Result result)>;
 
   explicit LatestRequest(Work work) : work_(work) {}
-  // Cancels the work under way, waits at most the bound, frees an undelivered result.
+  LatestRequest(const LatestRequest&) = delete;
+  LatestRequest& operator=(const LatestRequest&) = delete;
+  // Cancels the work under way, waits at most the bound for each worker, frees an undelivered result.
   ~LatestRequest() {
-    mailbox_.Stop([](Shared& shared) {
-      ++shared.generation;
-      shared.result.reset();
-    });
+    if (done_) background_work::Ended();
+    if (mailbox_) mailbox_->Stop(&Drop);
+    for (auto& left : abandoned_) left->Stop(&Drop);
   }
 
   // Starts work on the request; done runs on this thread with its result, unless a later Ask comes first.
-  void Ask(Request request, Done done) {
-    if (!mailbox_.Started()) {
-      mailbox_.Start([this] { Deliver(); }, [work = work_](typename Mailbox::Worker& worker) { Serve(worker, work); });
+  // Throws when no worker can be started; the request before, if any, still stands then.
+  void Ask(Asked request, Done done) {
+    std::erase_if(abandoned_, [](const std::unique_ptr<Mailbox>& left) { return left->Ended() && left->Stop(); });
+    if (Busy()) {
+      mailbox_->Abandon(&Drop);
+      abandoned_.push_back(std::move(mailbox_));
     }
-    mailbox_.With([&](Shared& shared) {
+    if (!mailbox_) {
+      auto mailbox = std::make_unique<Mailbox>();
+      mailbox->Start([this] { Deliver(); },
+                     [work = work_](typename Mailbox::Worker& worker) { Serve(worker, work); });
+      mailbox_ = std::move(mailbox);
+    }
+    mailbox_->Request([&](Shared& shared) {
       shared.request = std::move(request);
       ++shared.generation;  // cancels whatever the worker is at now
       shared.result.reset();  // an earlier request's, not yet delivered, never will be
     });
+    if (!done_) background_work::Began();
     done_ = std::move(done);
   }
   // Asked, and the result not delivered yet.
   bool Pending() const { return static_cast<bool>(done_); }
   // The worker is at a request now.
   bool Busy() const {
-    return mailbox_.Started() && mailbox_.Read([](const Shared& shared) { return shared.busy; });
+    return mailbox_ && mailbox_->Started() && mailbox_->Read([](const Shared& shared) { return shared.busy; });
   }
 
  private:
   struct Shared {
-    std::optional<Request> request;  // until the worker takes it
+    std::optional<Asked> request;  // until the worker takes it
     bool busy = false;
     std::atomic<unsigned> generation{0};  // the latest request's; read by the work outside the lock
     std::optional<Result> result;  // the latest request's, until it is taken
   };
   using Mailbox = WorkerMailbox<Shared>;
 
+  // What the owner no longer wants: the worker's answer, now or later, goes nowhere.
+  static void Drop(Shared& shared) {
+    ++shared.generation;
+    shared.request.reset();
+    shared.result.reset();
+  }
+
   static void Serve(typename Mailbox::Worker& worker, Work work) {
     Shared& shared = worker.state();
     while (worker.WaitForWork([](const Shared& state) { return state.request.has_value(); })) {
-      Request request = std::move(*std::exchange(shared.request, std::nullopt));
+      Asked request = std::move(*std::exchange(shared.request, std::nullopt));
       unsigned generation = shared.generation;
       shared.busy = true;
       Result result{};
@@ -342,14 +404,18 @@ class LatestRequest {
 
   void Deliver() {
     std::optional<Result> result =
-        mailbox_.With([](Shared& shared) { return std::exchange(shared.result, std::nullopt); });
+        mailbox_->With([](Shared& shared) { return std::exchange(shared.result, std::nullopt); });
     if (!result || !done_) return;
     Done done = std::exchange(done_, nullptr);  // done may ask again
+    background_work::Ended();
+    std::wstring error = result->error;
     done(std::move(*result));
+    if (!error.empty()) background_work::Failed(error);
   }
 
   Work work_;
-  Mailbox mailbox_;
+  std::unique_ptr<Mailbox> mailbox_;
+  std::vector<std::unique_ptr<Mailbox>> abandoned_;  // each left at a request it may be stuck in
   Done done_;
 };
 
