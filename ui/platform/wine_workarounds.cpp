@@ -37,10 +37,9 @@ DWORD OwnerDataIconStyle(DWORD style) { return Detected() ? style & ~DWORD{LVS_A
 
 void MeasureOwnerDataIcons(HWND list) {
   if (!Detected()) return;
+  // A new memory device context holds a bitmap of one pixel.
   OwnedDc memory(CreateCompatibleDC(nullptr));
-  OwnedBitmap pixel(memory ? CreateCompatibleBitmap(memory.Get(), 1, 1) : nullptr);
-  if (!pixel) return;
-  SelectObjectScope selected(memory.Get(), pixel.Get());
+  if (!memory) return;
   SendMessageW(list, LVM_SETITEMCOUNT, 1, 0);
   SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT);
   SendMessageW(list, LVM_SETITEMCOUNT, 0, 0);

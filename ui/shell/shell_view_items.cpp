@@ -59,8 +59,15 @@ OwnedPidl Clone(PCUIDLIST_RELATIVE pidl) {
 
 bool SamePidl(PCUIDLIST_RELATIVE first, PCUIDLIST_RELATIVE second) {
   if (!first || !second) return false;
-  UINT size = ILGetSize(first);
-  return ILGetSize(second) == size && memcmp(first, second, size) == 0;
+  // Walked here rather than by ILGetSize, which the program does not import.
+  auto bytes = [](PCUIDLIST_RELATIVE pidl) {
+    const auto* at = reinterpret_cast<const unsigned char*>(pidl);
+    size_t size = 0;
+    for (USHORT cb = 0; std::memcpy(&cb, at + size, sizeof cb), cb != 0;) size += cb;
+    return size + sizeof(USHORT);
+  };
+  size_t size = bytes(first);
+  return bytes(second) == size && std::memcmp(first, second, size) == 0;
 }
 
 OwnedPidl Combine(PCIDLIST_ABSOLUTE folder, PCUITEMID_CHILD item) {
