@@ -9,6 +9,8 @@ class TForm1;
 namespace app {
 
 inline constexpr wchar_t kApplicationTitle[] = L"Tarvello Alfa 0.5";
+// The built-in picture decoded first, from the start: the wallpaper.
+inline constexpr wchar_t kFirstPicture[] = L"WALLPAPER";
 
 // Initialises the application, sets its title and creates the desktop window
 // as the main form (not yet shown). Failures are shown in the error box and
