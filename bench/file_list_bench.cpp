@@ -50,10 +50,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   // The rows come from a worker: until then the thread handles what comes, as the desktop's loop does.
   double longest_wait = 0;
   double delivery = 0;  // the handling in which the rows came
+  double longest_at = 0;  // when the longest began, from the choice
   while (form->FileListBox1->Reading()) {
     double before = bench::NowMs();
     application.ProcessMessages();
     double took = bench::NowMs() - before;
+    if (took > longest_wait) longest_at = before - start;
     longest_wait = std::max(longest_wait, took);
     if (!form->FileListBox1->Reading()) delivery = took;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
@@ -71,6 +73,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   line.Add("first_show_ms", painted - start);
   line.Add("longest_handling_ms", longest_wait);
   line.Add("delivery_ms", delivery);
+  line.Add("longest_at_ms", longest_at);
   line.Add("bytes_per_file", files ? (PrivateBytes() - memory_before) / static_cast<double>(files) : 0.0);
   line.Emit();
   form.reset();

@@ -36,6 +36,8 @@ struct Batch {
   std::deque<Job> now;    // for windows showing them, first
   std::deque<Job> later;  // asked ahead of time, once later_open
   bool later_open = false;
+  // A size asked for while the picture decodes, rendered right after without waiting for the UI thread.
+  std::map<std::wstring, SIZE> render_next;
   std::vector<Decoded> decoded;  // until the UI thread collects them
 };
 
@@ -43,25 +45,28 @@ struct Batch {
 struct Entry {
   std::shared_ptr<const Image> unclaimed;  // arrived and taken by no one yet
   std::weak_ptr<const Image> shared;       // once taken: there while anyone holds it
-  OwnedBitmap rendered;                    // arrived, for its first taker at rendered_size
+  OwnedBitmap rendered;                    // made on the worker, for its first taker at rendered_size
   SIZE rendered_size{};
-  SIZE rendering{};      // a rendering on its way at this size
-  std::weak_ptr<const void> hold;  // of those who asked ahead and have not taken it yet
-  std::wstring error;    // until it is reported
-  bool asked = false;    // a job for it is on its way
-  bool first = false;    // what the first screen waits longest for: asked now until the first frame
-  bool render_failed = false;
-  bool now = false;      // a window waits for it: its arrival repaints the windows
-  std::vector<HWND> repaint;  // the windows waiting for it; none named: every window
-  bool failed = false;
+  SIZE rendering{};                 // a rendering asked for at this size, not yet here
+  std::weak_ptr<const void> hold;   // the claim of those who asked ahead and have not taken it yet
+  std::wstring error;               // until it is reported
+  bool asked = false;               // a job for it is on its way
+  bool now = false;                 // it goes first, and the waiters wait for it
+  bool missed = false;              // a window was drawn without it: repainted when it comes
+  std::vector<HWND> repaint;        // those windows; none named: every window
+  bool first = false;               // what the first screen waits for longest: asked now until the first frame
+  bool failed = false;              // it cannot be decoded
+  bool render_failed = false;       // the worker could not render it: its element does, or says why
 
   bool Kept() const { return unclaimed || rendered; }
 };
 
-// Drawn at once, so that what arrived for the window is taken before anything unclaimed is let go.
-BOOL CALLBACK RepaintWindow(HWND hwnd, LPARAM) {
+// Drawn at once, so that what arrived for the window is taken before anything
+// unclaimed is let go: a window named by its asker alone (it draws the
+// picture itself), or every window with its children.
+BOOL CALLBACK RepaintWindow(HWND hwnd, LPARAM children) {
   if (IsWindowVisible(hwnd)) {
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | (children ? RDW_ALLCHILDREN : 0));
   }
   return TRUE;
 }
@@ -82,8 +87,20 @@ void DecodeAsked(WorkerMailbox<Batch>::Worker& worker) {
           ThrowIfFailed(com.Result(), L"Cannot start COM for decoding pictures");
           decoded.image = Image::FromResource(decoded.name.c_str(), ImagingFactory());
         }
+      } catch (...) {
+        decoded.error = CurrentExceptionText();
+      }
+    });
+    if (auto next = batch.render_next.find(decoded.name); next != batch.render_next.end()) {
+      if (decoded.image && Empty(decoded.size)) decoded.size = next->second;
+      batch.render_next.erase(next);
+    }
+    worker.Unlocked([&] {
+      try {
         // Rendered here at the size it is shown at, so that its first paint only blits.
-        if (!Empty(decoded.size)) decoded.rendered = decoded.image->Render(decoded.size.cx, decoded.size.cy);
+        if (decoded.image && !Empty(decoded.size)) {
+          decoded.rendered = decoded.image->Render(decoded.size.cx, decoded.size.cy);
+        }
       } catch (...) {
         decoded.error = CurrentExceptionText();
       }
@@ -110,9 +127,12 @@ struct PictureService {
 
   // The picture is decoded unless it is already, is held or is on its way;
   // with a size, rendered there too unless that is on its way or here. Now:
-  // ahead of what was asked ahead of time, and its arrival repaints the windows.
+  // ahead of what was asked ahead of time, and its arrival repaints the window
+  // named (none: every window) before the waiters go on.
   void Ask(Entry& entry, const std::wstring& name, SIZE size, bool now, HWND repaint = nullptr) {
     if (entry.failed) return;
+    // A window drew without it (now), or the first screen will.
+    bool missed = now;
     now = now || (entry.first && !later_open);
     std::shared_ptr<const Image> image = entry.unclaimed ? entry.unclaimed : entry.shared.lock();
     bool render = !Empty(size) && !entry.render_failed && !Same(size, entry.rendering) &&
@@ -127,19 +147,24 @@ struct PictureService {
         batch.later.erase(found);
       });
     }
-    if (now) {
+    if (missed) {
       // Once an asker names no window of its own, every window is repainted for it.
-      bool every = !repaint || (entry.now && entry.repaint.empty());
+      bool every = !repaint || (entry.missed && entry.repaint.empty());
       if (every) {
         entry.repaint.clear();
       } else if (std::find(entry.repaint.begin(), entry.repaint.end(), repaint) == entry.repaint.end()) {
         entry.repaint.push_back(repaint);
       }
-      entry.now = true;
+      entry.missed = true;
     }
+    entry.now = entry.now || now;
     if (render) entry.rendering = size;
-    // One job at a time for a picture: a rendering asked meanwhile is made once it is back.
-    if (entry.asked) return;
+    // One job at a time for a picture: a rendering asked while it decodes is
+    // made right after; one asked while it renders, once it is back.
+    if (entry.asked) {
+      if (render) mailbox.With([&](Batch& batch) { batch.render_next[name] = size; });
+      return;
+    }
     entry.asked = true;
     Job job{name, std::move(image), render ? size : SIZE{}};
     mailbox.With([&](Batch& batch) { (entry.now ? batch.now : batch.later).push_back(std::move(job)); });
@@ -154,7 +179,8 @@ struct PictureService {
       entry.asked = false;
       entry.failed = !decoded.image;
       entry.error = std::move(decoded.error);
-      if (entry.now) {
+      if (entry.now) unannounced = true;
+      if (entry.missed) {
         unannounced = true;
         if (entry.repaint.empty()) repaint_all = true;
         for (HWND hwnd : entry.repaint) {
@@ -169,10 +195,10 @@ struct PictureService {
       } else if (decoded.image && !Empty(decoded.size) && !decoded.rendered) {
         entry.render_failed = true;  // reported; the element renders it itself, or shows none
       } else if (decoded.image && !Empty(wanted)) {
-        Ask(entry, decoded.name, wanted, entry.now);  // asked at another size meanwhile
+        Ask(entry, decoded.name, wanted, false);  // asked at another size meanwhile, as urgent as before
         continue;
       }
-      entry.now = false;
+      entry.now = entry.missed = false;
       entry.repaint.clear();
     }
   }
@@ -205,10 +231,10 @@ struct PictureService {
     if (NowOnItsWay()) return;
     if (std::exchange(unannounced, false)) {
       if (std::exchange(repaint_all, false)) {
-        EnumThreadWindows(GetCurrentThreadId(), &RepaintWindow, 0);
+        EnumThreadWindows(GetCurrentThreadId(), &RepaintWindow, TRUE);
       } else {
         for (HWND hwnd : repaint) {
-          if (IsWindow(hwnd)) RepaintWindow(hwnd, 0);
+          if (IsWindow(hwnd)) RepaintWindow(hwnd, FALSE);
         }
       }
       repaint.clear();
