@@ -11,9 +11,10 @@ namespace app {
 std::unique_ptr<TForm1> StartDesktop() {
   ui::Application& application = ui::Application::Get();
   try {
-    // The first screen's pictures decode on a worker from the start, while
-    // the display is opened and the window is built.
-    ui::ResourceImages::Start();
+    // The wallpaper, the first screen's slowest picture, decodes on a worker
+    // from the start, while the display is opened and the window is built;
+    // the rest as the window asks for them.
+    ui::ResourceImages::Start(kFirstPicture);
     application.Initialize();
     application.SetTitle(desktop::kTitle);
     auto form = std::make_unique<TForm1>();

@@ -8,6 +8,9 @@ class TForm1;
 
 namespace app {
 
+// The built-in picture decoded first, from the start: the wallpaper.
+inline constexpr wchar_t kFirstPicture[] = L"WALLPAPER";
+
 // Initialises the application, sets its title and creates the desktop window
 // as the main form (not yet shown). Failures are shown in the error box and
 // yield null.

@@ -17,6 +17,7 @@
 #include "bench/measure.h"
 #include "desktop/form1.h"
 #include "ui/application/application.h"
+#include "ui/pictures/resource_images.h"
 
 namespace {
 
@@ -33,9 +34,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
 
   std::unique_ptr<TForm1> form = app::StartDesktop();
   if (!form) return 1;
-  form->ShowForm();
+  bool on_screen = false;
+  app::ShowDesktopWhenReady(*form, [&] { on_screen = true; });
   ui::Application& application = ui::Application::Get();
-  while (bench::AnythingToPaint(form->Handle())) application.ProcessMessages();
+  // As a user finds it: shown as the program shows it, drawn, with every picture asked for in place.
+  while (!on_screen || bench::AnythingToPaint(form->Handle()) || !ui::ResourceImages::Idle()) {
+    application.ProcessMessages();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
 
   double memory_before = PrivateBytes();
   double start = bench::NowMs();
@@ -43,10 +49,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   double shown = bench::NowMs();
   // The rows come from a worker: until then the thread handles what comes, as the desktop's loop does.
   double longest_wait = 0;
+  double delivery = 0;  // the handling in which the rows came
+  double longest_at = 0;  // when the longest began, from the choice
   while (form->FileListBox1->Reading()) {
     double before = bench::NowMs();
     application.ProcessMessages();
-    longest_wait = std::max(longest_wait, bench::NowMs() - before);
+    double took = bench::NowMs() - before;
+    if (took > longest_wait) longest_at = before - start;
+    longest_wait = std::max(longest_wait, took);
+    if (!form->FileListBox1->Reading()) delivery = took;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
   }
   double rows = bench::NowMs();
@@ -61,6 +72,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR command_line, int) {
   line.Add("rows_ms", rows - start);
   line.Add("first_show_ms", painted - start);
   line.Add("longest_handling_ms", longest_wait);
+  line.Add("delivery_ms", delivery);
+  line.Add("longest_at_ms", longest_at);
   line.Add("bytes_per_file", files ? (PrivateBytes() - memory_before) / static_cast<double>(files) : 0.0);
   line.Emit();
   form.reset();

@@ -112,7 +112,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // its order are the same as in the program.
   ui::Application& application = ui::Application::Get();
   try {
-    ui::ResourceImages::Start();
+    ui::ResourceImages::Start(app::kFirstPicture);
     application.Initialize();
   } catch (...) {
     application.HandleException();

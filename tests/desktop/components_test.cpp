@@ -202,10 +202,12 @@ bool DecodedUnannounced(const wchar_t* name) {
 }
 
 // Asks for a built-in picture no element holds at this scale, so the worker
-// decodes it now: taken once (the batch's copy) and let go, it is decoded anew.
-void AskAnew(const wchar_t* name) {
+// decodes it now (a copy still kept is taken once and let go), with a claim
+// on it: one nobody claims is let go once the windows are repainted.
+ui::ResourceImages::Hold AskAnew(const wchar_t* name) {
   int tries = 0;
   while (ui::ResourceImages::Take(name).image) REQUIRE(++tries < 100);
+  return ui::ResourceImages::Ask(name);
 }
 
 // A rendering's pixels, to compare two renderings.
@@ -219,7 +221,7 @@ std::vector<uint32_t> Pixels(const ui::OwnedBitmap& bitmap) {
 TEST_CASE("a built-in picture comes from the worker: an early asker gets none, and the windows are repainted when it comes") {
   test::Desktop desktop;
   PaintCounter asker(desktop->Handle());
-  AskAnew(L"GLYPH_FILE_32");
+  ui::ResourceImages::Hold claim_glyph_file_32 = AskAnew(L"GLYPH_FILE_32");
   CHECK_FALSE(ui::ResourceImages::Idle());
   test::AwaitPictures();
   CHECK(asker.Repainted());
@@ -231,7 +233,7 @@ TEST_CASE("a built-in picture comes from the worker: an early asker gets none, a
 
 TEST_CASE("a built-in picture is shared while held, given back once let go, and the same again when asked anew") {
   test::Desktop desktop;
-  AskAnew(L"ICON_ALL_32");
+  ui::ResourceImages::Hold claim_icon_all_32 = AskAnew(L"ICON_ALL_32");
   test::AwaitPictures();
   ui::ResourceImages::Found held = ui::ResourceImages::Take(L"ICON_ALL_32");
   REQUIRE(held.image);
@@ -251,35 +253,49 @@ TEST_CASE("a built-in picture is shared while held, given back once let go, and 
   CHECK(Pixels(again.image->Render(32, 32)) == first);
 }
 
+TEST_CASE("a picture is kept only while someone holds it or claims it: one nobody takes is let go") {
+  test::Desktop desktop;
+  ui::ResourceImages::Hold kept = AskAnew(L"GLYPH_PROGRAM_32");
+  ui::ResourceImages::Hold dropped = AskAnew(L"ICON_CONSOLE_32");
+  test::AwaitPictures();
+  dropped.reset();  // its asker went away without taking it
+  ui::ResourceImages::Hold next = AskAnew(L"ICON_POWER_32");  // its coming lets go what no one claims
+  test::AwaitPictures();
+  ui::ResourceImages::Found claimed = ui::ResourceImages::Take(L"GLYPH_PROGRAM_32");
+  CHECK(claimed.image);
+  CHECK_FALSE(ui::ResourceImages::Take(L"ICON_CONSOLE_32").image);  // let go: asked anew
+  test::AwaitPictures();
+}
+
 TEST_CASE("a lost arrival message holds nothing back: the next picture repaints the windows, and the pictures go idle") {
   test::Desktop desktop;
   PaintCounter asker(desktop->Handle());
-  AskAnew(L"ICON_CONSOLE_32");
+  ui::ResourceImages::Hold claim_icon_console_32 = AskAnew(L"ICON_CONSOLE_32");
   REQUIRE(DecodedUnannounced(L"ICON_CONSOLE_32"));
   DiscardArrivals();
   CHECK_FALSE(asker.Repainted());
   DiscardArrivals();
   CHECK_FALSE(ui::ResourceImages::Idle());  // the windows are still to be told
 
-  AskAnew(L"ICON_POWER_32");
+  ui::ResourceImages::Hold claim_icon_power_32 = AskAnew(L"ICON_POWER_32");
   test::AwaitPictures();
   CHECK(asker.Repainted());
   CHECK(ui::ResourceImages::Idle());
 }
 
-TEST_CASE("a waiter whose pictures are decoded before any wake-up goes on only once the windows are to be repainted") {
+TEST_CASE("a waiter whose pictures are decoded before any wake-up goes on only once the windows are repainted") {
   // So that what the waiter shows next (the desktop going on screen) is drawn with them, not after.
   test::Desktop desktop;
   PaintCounter asker(desktop->Handle());
-  AskAnew(L"ICON_MENU_32");
+  ui::ResourceImages::Hold claim_icon_menu_32 = AskAnew(L"ICON_MENU_32");
   REQUIRE(DecodedUnannounced(L"ICON_MENU_32"));
   DiscardArrivals();  // no wake-up tells anyone
   REQUIRE_FALSE(GetUpdateRect(asker.hwnd, nullptr, FALSE));
-  bool asker_invalid = false;
+  bool asker_repainted = false;
   ui::ResourceImages::Waiter waiter;
-  waiter.Start(10000, [&] { asker_invalid = GetUpdateRect(asker.hwnd, nullptr, FALSE) != FALSE; });
+  waiter.Start(10000, [&] { asker_repainted = GetWindowLongPtrW(asker.hwnd, GWLP_USERDATA) > 0; });
   CHECK_FALSE(waiter.Waiting());  // ready: it went on at once
-  CHECK(asker_invalid);
+  CHECK(asker_repainted);
   test::AwaitPictures();
   CHECK(ui::ResourceImages::Idle());
 }

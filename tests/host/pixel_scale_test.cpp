@@ -65,6 +65,37 @@ TEST_CASE("a target smaller than the source averages each box; a larger one repe
   }
 }
 
+TEST_CASE("at the same size every row is copied as the nearest-pixel scaling gives it, the stride's padding left alone") {
+  struct Case {
+    uint32_t width, height;
+    size_t source_pad, target_pad;  // bytes after each row
+  };
+  const Case cases[] = {{1, 1, 0, 0}, {7, 3, 0, 0}, {7, 3, 4, 0}, {5, 4, 0, 12}, {64, 5, 8, 4}};
+  for (const Case& c : cases) {
+    CAPTURE(c.width);
+    CAPTURE(c.height);
+    CAPTURE(c.source_pad);
+    CAPTURE(c.target_pad);
+    size_t source_stride = size_t{c.width} * 4 + c.source_pad;
+    size_t target_stride = size_t{c.width} * 4 + c.target_pad;
+    std::vector<unsigned char> source = Ramp(static_cast<uint32_t>(source_stride / 4 + 1), c.height);
+    std::vector<unsigned char> target(target_stride * c.height, 0xCD);
+    ui::ScalePixels(source.data(), c.width, c.height, source_stride, target.data(), c.width, c.height, target_stride);
+    // What the nearest-pixel path computes: the source pixel under each target pixel's centre.
+    std::vector<unsigned char> expected(target.size(), 0xCD);
+    for (uint32_t y = 0; y < c.height; ++y) {
+      for (uint32_t x = 0; x < c.width; ++x) {
+        uint32_t sx = static_cast<uint32_t>((2 * uint64_t{x} + 1) * c.width / (2 * uint64_t{c.width}));
+        uint32_t sy = static_cast<uint32_t>((2 * uint64_t{y} + 1) * c.height / (2 * uint64_t{c.height}));
+        for (int channel = 0; channel < 4; ++channel) {
+          expected[y * target_stride + x * 4 + channel] = source[sy * source_stride + sx * 4 + channel];
+        }
+      }
+    }
+    CHECK(target == expected);
+  }
+}
+
 TEST_CASE("rows added in strips of any height shrink to what the whole picture scales to") {
   struct Case {
     uint32_t width, height, target_width, target_height;

@@ -224,7 +224,7 @@ bool FileListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const Form& form = *OwnerForm();
     int glyph = GlyphSize();
     int x = row.left + form.Scaled(2), y = row.top + (height - glyph) / 2;
-    DrawBitmap(dc, RECT{x, y, x + glyph, y + glyph}, (entry.program ? program_bitmap_ : file_bitmap_).Get(),
+    DrawBitmap(dc, RECT{x, y, x + glyph, y + glyph}, (entry.program ? program_bitmap_ : file_bitmap_).Get(Handle()),
                SIZE{glyph, glyph});
     TextScope scope(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT),
                     GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));

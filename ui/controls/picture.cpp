@@ -14,14 +14,19 @@ Picture::~Picture() = default;
 void Picture::Create(WinControl& parent, const CreateArgs& args) {
   fit_ = args.fit;
   Attach(parent, args.place, args.align, args.visible, FontSpec{});
-  if (args.picture) resource_ = args.picture;
-  TakeBuiltIn();  // or asks for it
+  if (args.picture) {
+    resource_ = args.picture;
+    // Asked ahead, for when it is first drawn; stretched, it is rendered on the worker at this size too.
+    hold_ = ResourceImages::Ask(resource_, fit_ == Fit::Stretch ? SIZE{Width(), Height()} : SIZE{});
+  }
   Invalidate();
 }
 
 void Picture::TakeBuiltIn() const {
   if (resource_.empty() || image_ || replaced_) return;
-  image_ = ResourceImages::Take(resource_).image;
+  // The parent draws the element: it is the window repainted when the picture comes.
+  image_ = ResourceImages::Take(resource_, SIZE{}, Parent() ? Parent()->Handle() : nullptr).image;
+  if (image_ && fit_ != Fit::Stretch) hold_.reset();
 }
 
 void Picture::ShowImage(std::shared_ptr<const Image> image) {
@@ -33,6 +38,7 @@ void Picture::ShowImage(std::shared_ptr<const Image> image) {
     rendered = image->Render(size.cx, size.cy);  // throws before anything changes
   }
   replaced_ = true;  // the built-in picture is let go: it is asked again if ever needed
+  hold_.reset();
   image_ = std::move(image);
   rendered_ = std::move(rendered);
   rendered_size_ = size;
@@ -83,7 +89,8 @@ RECT Picture::DrawnRectFor(const Image* image) const {
 
 bool Picture::IsOpaque() const {
   const auto& image = Current();
-  return image && !image->HasAlpha() && fit_ == Fit::Stretch;
+  // Not before its first rendering, which may still be on its way.
+  return image && !image->HasAlpha() && fit_ == Fit::Stretch && rendered_;
 }
 
 void Picture::Paint(HDC dc) {
@@ -91,6 +98,17 @@ void Picture::Paint(HDC dc) {
   RECT target = DrawnRect();
   SIZE size{target.right - target.left, target.bottom - target.top};
   if (size.cx <= 0 || size.cy <= 0) return;
+  if (!rendered_ && !replaced_ && fit_ == Fit::Stretch) {
+    // The built-in picture's first rendering is made on the worker: until it
+    // comes nothing is drawn, and its coming repaints the parent.
+    ResourceImages::Found found = ResourceImages::Take(resource_, size, Parent()->Handle());
+    if (found.rendering) return;
+    hold_.reset();
+    if (found.rendered) {
+      rendered_ = std::move(found.rendered);
+      rendered_size_ = size;
+    }
+  }
   // Rendered once at the size it is drawn at, so that every paint only blits.
   if (!rendered_ || size.cx != rendered_size_.cx || size.cy != rendered_size_.cy) {
     try {

@@ -8,6 +8,7 @@
 #include "ui/window/control.h"
 #include "ui/platform/handles.h"
 #include "ui/pictures/image.h"
+#include "ui/pictures/resource_images.h"
 #include "ui/threading/worker_mailbox.h"
 
 namespace ui {
@@ -81,6 +82,8 @@ class Picture : public GraphicControl {
   // The picture from the program's resources it starts with: what it falls back to.
   std::wstring resource_;
   bool replaced_ = false;  // another picture was set: the built-in one is not taken
+  // Keeps the built-in picture asked ahead until it is taken (rendered, when stretched).
+  mutable ResourceImages::Hold hold_;
   // Last, so that its worker is stopped before anything it reports to goes away.
   LatestRequest<File, Decoded> loader_{&Picture::Decode};
 };

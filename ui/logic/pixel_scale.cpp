@@ -88,6 +88,13 @@ void RowShrinker::Flush() {
 
 void ScalePixels(const unsigned char* source, uint32_t source_width, uint32_t source_height, size_t source_stride,
                  unsigned char* target, uint32_t target_width, uint32_t target_height, size_t target_stride) {
+  if (source_width == target_width && source_height == target_height) {
+    // The kept size: each row copied whole, as no pixel moves.
+    for (uint32_t y = 0; y < target_height; ++y) {
+      std::memcpy(target + y * target_stride, source + y * source_stride, size_t{target_width} * 4);
+    }
+    return;
+  }
   std::vector<Span> columns = Spans(source_width, target_width);
   std::vector<Span> rows = Spans(source_height, target_height);
   if (source_width <= target_width && source_height <= target_height) {
