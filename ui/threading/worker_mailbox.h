@@ -2,8 +2,8 @@
 // it shares with its owner, all of it under one lock. The worker does its slow
 // part outside the lock and wakes the owner after every change that can make
 // something ready; wake-ups carry nothing and are merged, since the owner reads
-// what is ready from the state, and the one sent when the worker runs out of
-// work makes good one lost on the way. Stopping drops the work not started and
+// what is ready from the state, and the one posted when the worker runs out of
+// work covers one whose PostMessage failed (a full message queue). Stopping drops the work not started and
 // waits at most kWorkerStopBound: a worker stuck in the platform past it
 // finishes alone, keeping the state alive itself.
 //
