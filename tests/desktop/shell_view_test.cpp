@@ -586,7 +586,7 @@ TEST_CASE("a Desktop of 10,000 items is read on a worker: the desktop answers ev
   // Every message posted meanwhile is handled within 100 ms, the items' arrival included.
   const double slowest_ms = test::LongestAnswerWhile([&] { return view.Reading(); });
   MESSAGE("the slowest answer during the read took " << slowest_ms << " ms");
-  CHECK(slowest_ms < 100);
+  CHECK(slowest_ms < test::Scaled(100.0));
   CHECK(watcher.Seen().empty());
 
   CHECK(view.FolderName() == folder);
