@@ -24,6 +24,11 @@
 
 emulator_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 emulator_host_tests='^(table|program)\.'
+# The part of the suite that scripts/test runs in the emulator: the program's
+# start and its ending from the menu, every inner window, the console, script
+# files, the file manager, the wallpaper, the ending under way and the
+# outside reader (and the large folders they read). scripts/test-32bit runs all.
+emulator_part='^desktop\.(menus|inner-windows|console|script-files|shell-view|background|ending|outside-reader)$'
 
 # Runs here, natively, those of the selected 32-bit tests that need no Wine.
 emulator_run_host_tests() {  # [CTEST_SELECTION...]
@@ -78,7 +83,8 @@ emulator_boot() {  # OUT IMAGE SNAPSHOT TIMEOUT
     -drive "$drive" \
     -virtfs "local,path=$emulator_root,mount_tag=source,security_model=none,readonly=on,id=source" \
     -virtfs "local,path=$out,mount_tag=out,security_model=none,id=out" \
-    </dev/null 2>&1 | tr -d '\r' | tee "$out/serial.log" | awk '
+    </dev/null 2>&1 | tee "$out/serial.log" | awk '
+      { sub(/\r$/, "") }
       /^@@tarvello-job-start/ { shown = 1; next }
       /^@@tarvello-job-end/ { shown = 0; next }
       shown || /^tarvello-init:/ || /Kernel panic|Oops|BUG:|segfault at/ { print; fflush() }'
@@ -90,7 +96,7 @@ emulator_boot() {  # OUT IMAGE SNAPSHOT TIMEOUT
     else
       echo "the guest stopped (qemu's status $qemu_status) before its job ended; the end of its console ($out/serial.log):"
     fi
-    tail -n 40 "$out/serial.log" | sed 's/^/   | /'
+    tail -n 40 "$out/serial.log" | tr -d '\r' | sed 's/^/   | /'
     return 1
   fi
   return "$status"
