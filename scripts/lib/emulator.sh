@@ -64,6 +64,24 @@ emulator_prefix_layer() {
 
 emulator_say() { echo "== 32-bit suite in the emulator: $* =="; }
 
+# Shows, line by line as they come, what the job prints between its markers,
+# the start-up's own notes and any failure of the guest's kernel.
+emulator_show_console() {
+  local line shown=0
+  while IFS= read -r line; do
+    line=${line%$'\r'}
+    case "$line" in
+      @@tarvello-job-start*) shown=1 ;;
+      @@tarvello-job-end*) shown=0 ;;
+      *)
+        if [ "$shown" = 1 ] || [[ "$line" =~ ^tarvello-init:|Kernel\ panic|Oops|BUG:|segfault\ at ]]; then
+          printf '%s\n' "$line"
+        fi
+        ;;
+    esac
+  done
+}
+
 # Boots the guest on IMAGE (a snapshot of it unless SNAPSHOT is "write") and
 # waits at most TIMEOUT seconds for it to power off; shows the job's own lines
 # as they come; returns the job's status.
@@ -73,8 +91,7 @@ emulator_boot() {  # OUT IMAGE SNAPSHOT TIMEOUT
   drive="file=$image,format=qcow2,if=virtio,cache=unsafe,discard=unmap"
   [ "$snapshot" = write ] || drive+=",snapshot=on"
   rm -f "$out/status" "$out/serial.log"
-  # All that the guest shows goes to serial.log; what the job prints between
-  # its markers, the start-up's own notes and any kernel failure to the terminal.
+  # All that the guest shows goes to serial.log, and the job's part of it here.
   nice -n 10 timeout -k 30 "$limit" qemu-system-x86_64 \
     -machine pc -accel tcg,thread=multi -cpu max,smap=off -smp 2 -m 4G \
     -display none -vga none -monitor none -serial stdio -no-reboot -nic none \
@@ -83,11 +100,7 @@ emulator_boot() {  # OUT IMAGE SNAPSHOT TIMEOUT
     -drive "$drive" \
     -virtfs "local,path=$emulator_root,mount_tag=source,security_model=none,readonly=on,id=source" \
     -virtfs "local,path=$out,mount_tag=out,security_model=none,id=out" \
-    </dev/null 2>&1 | tee "$out/serial.log" | awk '
-      { sub(/\r$/, "") }
-      /^@@tarvello-job-start/ { shown = 1; next }
-      /^@@tarvello-job-end/ { shown = 0; next }
-      shown || /^tarvello-init:/ || /Kernel panic|Oops|BUG:|segfault at/ { print; fflush() }'
+    </dev/null 2>&1 | tee "$out/serial.log" | emulator_show_console
   qemu_status=${PIPESTATUS[0]}
   status=$(cat "$out/status" 2>/dev/null)
   if [ -z "$status" ]; then
