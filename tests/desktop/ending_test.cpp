@@ -55,7 +55,7 @@ ui::OwnedHandle UnsetEvent(const wchar_t* name) {
 void ChooseLogOff(TForm1& form) {
   if (HANDLE close = OpenEventW(SYNCHRONIZE, FALSE, kCloseEvent)) {
     SetNamedEvent(kClosingEvent);
-    WaitForSingleObject(close, 60000);
+    WaitForSingleObject(close, test::Scaled(60000ul));
     CloseHandle(close);
   }
   PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(form.N4->Command(), 0), 0);
@@ -216,9 +216,9 @@ TEST_CASE("closing the desktop ends the process at once and cleanly: idle, and w
   // Until the child is about to close, holding on until its desktop is found here; then
   // until that desktop has left the screen.
   HANDLE started[] = {closing.Get(), process.Get()};
-  REQUIRE(WaitForMultipleObjects(2, started, FALSE, 120000) == WAIT_OBJECT_0);
+  REQUIRE(WaitForMultipleObjects(2, started, FALSE, test::Scaled(120000ul)) == WAIT_OBJECT_0);
   HWND desktop = nullptr;
-  for (int tries = 0; tries < 100000 && !desktop; ++tries) {
+  for (int tries = 0; tries < test::Scaled(100000) && !desktop; ++tries) {
     desktop = ChildDesktop(child.dwProcessId);
     if (!desktop && WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) break;
     if (!desktop) Sleep(1);
@@ -229,7 +229,7 @@ TEST_CASE("closing the desktop ends the process at once and cleanly: idle, and w
   }
   LARGE_INTEGER gone, ended;
   QueryPerformanceCounter(&gone);
-  REQUIRE(WaitForSingleObject(process.Get(), 30000) == WAIT_OBJECT_0);
+  REQUIRE(WaitForSingleObject(process.Get(), test::Scaled(30000ul)) == WAIT_OBJECT_0);
   QueryPerformanceCounter(&ended);
   DWORD code = 1;
   GetExitCodeProcess(process.Get(), &code);
@@ -245,7 +245,7 @@ TEST_CASE("closing the desktop ends the process at once and cleanly: idle, and w
   // depends on how long the platform takes to take the window off the screen.
   if (busy) MESSAGE("the damaged picture's decoder was " << std::string(decoding_at_end ? "still" : "no longer") << " at work when the desktop had stopped");
   // A join behind a decoder or the shell, or a window left for the platform to clean up, takes seconds.
-  CHECK(after < 1.0);
+  CHECK(after < test::Scaled(1.0));
 }
 
 }  // TEST_SUITE

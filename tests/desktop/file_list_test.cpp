@@ -172,7 +172,7 @@ TEST_CASE("a folder of 100,000 files is read on a worker: the desktop answers al
   REQUIRE(probe.handled);
   CHECK(probe.reading);
   CHECK(probe.rows == 0);
-  CHECK(slowest_ms < 100);
+  CHECK(slowest_ms < test::Scaled(100.0));
   CHECK(watcher.Seen().empty());
 
   // All the rows at once, as the one-pair-at-a-time comparison ordered them.

@@ -263,7 +263,7 @@ TEST_CASE("the program itself: title on the taskbar entry, and the menu ends it"
   // Built from the same description, this process's own desktop has the same command numbers.
   test::Desktop same;
   PostMessageW(program.Desktop(), WM_COMMAND, MAKEWPARAM(same->N4->Command(), 0), 0);
-  bool ended = WaitForSingleObject(program.Process(), 15000) == WAIT_OBJECT_0;
+  bool ended = WaitForSingleObject(program.Process(), test::Scaled(15000ul)) == WAIT_OBJECT_0;
   CHECK(ended);
   DWORD exit_code = 1;
   GetExitCodeProcess(program.Process(), &exit_code);

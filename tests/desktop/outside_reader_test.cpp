@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "run_doctest.h"
+#include "time_scale.h"
 
 namespace {
 
-constexpr DWORD kPatienceMs = 30000;  // for what the program does in its own time: starting, reading a folder
-constexpr UINT kAnswerMs = 5000;      // for one answer to one message
+// On this run's machine (test::TimeScale()):
+const DWORD kPatienceMs = test::Scaled(30000ul);  // for what the program does in its own time: starting, reading a folder
+const UINT kAnswerMs = test::Scaled(5000u);       // for one answer to one message
 constexpr wchar_t kFill = 0xCDCD;     // what a buffer holds before an answer, past its end too
 constexpr size_t kCanary = 64;        // characters watched past each buffer's end
 

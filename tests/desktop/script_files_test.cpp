@@ -203,7 +203,7 @@ TEST_CASE("a 1 GB script without line ends is read in bounded memory") {
   MESSAGE("1 GB scripts: peak working set grew by " << grown_mb << " MB (peak " << after.PeakWorkingSetSize / (1024 * 1024)
                                                     << " MB), " << elapsed << " ms");
   CHECK(grown_mb < 16);
-  CHECK(elapsed < 5000);
+  CHECK(elapsed < test::Scaled(5000ul));
 }
 
 TEST_CASE("a script runs the file exactly as listed, and a device never blocks the desktop") {

@@ -888,6 +888,9 @@ TEST_CASE("a folder of many files lists every item in order, its icons come in, 
 
     // Typing the start of a name goes to the first item that has it.
     // No key has reached the list yet, so the first one typed starts a new search.
+    // The list's search takes keys that come within a fixed time of each other:
+    // no icon still coming may hold up the next key past it.
+    REQUIRE(test::PumpUntil([&] { return view.IconsToFind() == 0; }));
     test::Click(ItemPoint(view, 0));
     test::TypeText(L"item-00150");
     CHECK(test::PumpUntil([&] {
@@ -941,7 +944,7 @@ TEST_CASE("a Desktop of 20,000 items is read on a worker: the desktop answers ev
   });
   MESSAGE("the slowest answer while 20,000 items were read, shown and first painted took " << slowest_ms
           << " ms; idle, " << idle_ms << " ms");
-  CHECK(slowest_ms < idle_ms + 1000);
+  CHECK(slowest_ms < idle_ms + test::Scaled(1000.0));
   CHECK(watcher.Seen().empty());
 
   CHECK(view.FolderName() == folder);

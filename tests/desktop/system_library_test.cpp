@@ -78,7 +78,7 @@ Ending RunChild(const char* test_case) {
   REQUIRE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
   Ending ending;
   Box box{child.dwProcessId};
-  for (int waited = 0; !box.hwnd && waited < 30000; waited += 100) {
+  for (int waited = 0; !box.hwnd && waited < test::Scaled(30000); waited += 100) {
     if (WaitForSingleObject(child.hProcess, 100) == WAIT_OBJECT_0) break;
     EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&box));
   }
@@ -89,7 +89,7 @@ Ending RunChild(const char* test_case) {
     }
     PostMessageW(box.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   }
-  ending.ended = WaitForSingleObject(child.hProcess, 30000) == WAIT_OBJECT_0;
+  ending.ended = WaitForSingleObject(child.hProcess, test::Scaled(30000ul)) == WAIT_OBJECT_0;
   if (!ending.ended) TerminateProcess(child.hProcess, 1);
   GetExitCodeProcess(child.hProcess, &ending.code);
   CloseHandle(child.hThread);

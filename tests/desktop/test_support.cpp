@@ -168,11 +168,9 @@ Desktop::~Desktop() {
   if (!HandleEverythingQueued(kPatienceMs)) FAIL_CHECK("the closed desktop's messages were never all handled");
 }
 
-void Pump(int milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
-}
+namespace {
 
-bool PumpUntil(const std::function<bool()>& condition, int timeout_ms) {
+bool PumpUntilUnscaled(const std::function<bool()>& condition, int timeout_ms) {
   DWORD start = GetTickCount();
   for (;;) {
     ui::Application::Get().ProcessMessages();
@@ -181,6 +179,16 @@ bool PumpUntil(const std::function<bool()>& condition, int timeout_ms) {
     if (elapsed >= static_cast<DWORD>(timeout_ms)) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(10, timeout_ms - elapsed), QS_ALLINPUT);
   }
+}
+
+}  // namespace
+
+void Pump(int milliseconds) {
+  PumpUntilUnscaled([] { return false; }, milliseconds);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeout_ms) {
+  return PumpUntilUnscaled(condition, Scaled(timeout_ms));
 }
 
 void AwaitFileList(const TForm1& form) {
@@ -508,7 +516,7 @@ bool RunningProgram::FindWindows() {
 
 bool RunningProgram::Close() {
   PostMessageW(desktop_, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process_.hProcess, 15000) != WAIT_OBJECT_0) return false;
+  if (WaitForSingleObject(process_.hProcess, Scaled(15000)) != WAIT_OBJECT_0) return false;
   DWORD exit_code = 1;
   GetExitCodeProcess(process_.hProcess, &exit_code);
   return exit_code == 0;

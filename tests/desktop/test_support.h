@@ -14,6 +14,7 @@
 #include "desktop/form1.h"
 #include "ui/shell/shell_view.h"
 #include "ui/platform/text.h"
+#include "time_scale.h"
 
 inline bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
@@ -44,7 +45,8 @@ struct Desktop {
 };
 
 // How long a wait for something to be seen may take before it counts as a
-// fault: far past any healthy run, even on a loaded machine.
+// fault: far past any healthy run, even on a loaded machine. Every wait below
+// takes its time on this run's machine (TimeScale()).
 constexpr int kPatienceMs = 10000;
 
 // Handles messages for the given time: for holding the desktop on screen,
@@ -56,7 +58,8 @@ void AwaitPictures();
 // Handles messages until the screen shows what the window draws (a window
 // manager puts a window on screen in its own time).
 void AwaitOnScreen(HWND hwnd);
-// Handles messages until the condition holds or the time runs out; returns the condition.
+// Handles messages until the condition holds or the time, scaled to this
+// run's machine, runs out; returns the condition.
 bool PumpUntil(const std::function<bool()>& condition, int timeout_ms = kPatienceMs);
 // Handles messages until every message and all input queued so far have been
 // handled, with whatever they posted, and every window has painted: a check

@@ -173,7 +173,7 @@ TEST_CASE("the program's first frame on screen is already its whole first screen
     std::optional<test::ScreenPixels> first;
     const DWORD start = GetTickCount();
     DWORD first_after_ms = 0;
-    while (!first && GetTickCount() - start < 30000) {
+    while (!first && GetTickCount() - start < test::Scaled(30000ul)) {
       test::ScreenPixels now(top);
       if (!(now == before)) {
         first = std::move(now);
@@ -187,7 +187,7 @@ TEST_CASE("the program's first frame on screen is already its whole first screen
     // Once the desktop has handled a message sent after it was shown, what it shows is settled.
     REQUIRE(test::PumpUntil([&] { return program.FindWindows(); }, 15000));
     DWORD_PTR answer = 0;
-    REQUIRE(SendMessageTimeoutW(program.Desktop(), WM_NULL, 0, 0, SMTO_NORMAL, 15000, &answer));
+    REQUIRE(SendMessageTimeoutW(program.Desktop(), WM_NULL, 0, 0, SMTO_NORMAL, test::Scaled(15000u), &answer));
     test::ScreenPixels settled(top);
     test::PumpUntil([&] {
       test::ScreenPixels again(top);
