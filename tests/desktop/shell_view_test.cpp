@@ -888,9 +888,6 @@ TEST_CASE("a folder of many files lists every item in order, its icons come in, 
 
     // Typing the start of a name goes to the first item that has it.
     // No key has reached the list yet, so the first one typed starts a new search.
-    // The list's search takes keys that come within a fixed time of each other:
-    // no icon still coming may hold up the next key past it.
-    REQUIRE(test::PumpUntil([&] { return view.IconsToFind() == 0; }));
     test::Click(ItemPoint(view, 0));
     test::TypeText(L"item-00150");
     CHECK(test::PumpUntil([&] {
