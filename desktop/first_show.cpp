@@ -9,11 +9,9 @@
 #include "ui/platform/wine_workarounds.h"
 
 void TForm1::KeepOffScreenUntilDrawn() {
-  // At alpha 0 the system keeps what the window draws and shows none of it.
-  // (Should that fail, a layered window without attributes stays off screen
-  // too; and Wine shows a layered window as soon as its attributes are set,
-  // so there they wait until it is drawn: see ui/platform/wine_workarounds.h.)
-  if (!ui::wine::Detected()) SetLayeredWindowAttributes(Handle(), 0, 0, LWA_ALPHA);
+  // At alpha 0 the system keeps what the window draws and shows none of it
+  // (Wine differs: see ui/platform/wine_workarounds.h).
+  ui::wine::HideLayeredWindowWhileDrawn(Handle());
 }
 
 void TForm1::ShowForm() {
@@ -22,8 +20,7 @@ void TForm1::ShowForm() {
   if (std::exchange(shown_whole_, true)) return;
   // What is not drawn yet (all of it, or what came since it was drawn hidden), before it is seen.
   RedrawWindow(Handle(), nullptr, nullptr, (drawn ? 0 : RDW_INVALIDATE | RDW_FRAME) | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  if (ui::wine::Detected()) return ui::wine::ShowDrawnLayeredWindow(Handle());
-  SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
+  ui::wine::ShowDrawnLayeredWindow(Handle());
 }
 
 void TForm1::ShowFormWhenReady(unsigned timeout_ms, std::function<void()> shown) {

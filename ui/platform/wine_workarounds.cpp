@@ -14,7 +14,16 @@ bool Detected() {
   return detected;
 }
 
+void HideLayeredWindowWhileDrawn(HWND window) {
+  // Should this fail, a layered window without attributes stays off screen too.
+  if (!Detected()) SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
+}
+
 void ShowDrawnLayeredWindow(HWND window) {
+  if (!Detected()) {
+    SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
+    return;
+  }
   // Wine sends what is drawn to the display when it likes, even halfway through
   // a paint, and drops what it sent while the window was off screen: so the
   // window is copied onto itself just before and just after it goes there,

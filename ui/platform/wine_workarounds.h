@@ -12,12 +12,14 @@ namespace ui::wine {
 // Whether the program runs under Wine (its ntdll exports wine_get_version).
 bool Detected();
 
-// Wine puts a layered window on screen as soon as its attributes are set, and
-// its alpha needs a compositing manager, which a plain X desktop lacks: a
-// window at alpha 0 would be seen while it draws. So there the desktop stays
-// layered without attributes (on screen nothing) until it is drawn whole, and
-// this puts it on screen, opaque and still layered as on Windows, with all it
-// has drawn (desktop/first_show.cpp).
+// A layered window's first show (desktop/first_show.cpp): kept off screen
+// while it draws, then put on screen opaque, still layered, with all it drew.
+// On Windows that is alpha 0, then alpha 255. Wine puts a layered window on
+// screen as soon as its attributes are set, and its alpha needs a compositing
+// manager, which a plain X desktop lacks: a window at alpha 0 would be seen
+// while it draws. So there the window stays layered without attributes (on
+// screen nothing) until it is drawn whole.
+void HideLayeredWindowWhileDrawn(HWND window);
 void ShowDrawnLayeredWindow(HWND window);
 
 // Wine's list view leaves the items of an owner-data icon view at one place
